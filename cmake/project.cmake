@@ -1,0 +1,61 @@
+# Shared warnings, sanitizers, static linking, external libraries and the module helpers.
+
+add_library(ss_warnings INTERFACE)
+target_compile_options(ss_warnings INTERFACE -Wall -Wextra -Wpedantic)
+
+if(SS_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Release binaries need no shared library at run time, on the device and on the host alike.
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT SS_SANITIZE)
+  add_link_options(-static)
+endif()
+
+# Frames of coded errors resolve to functions, files and lines: keep debug information.
+add_compile_options(-g)
+
+find_package(Threads REQUIRED)
+find_path(RE2_INCLUDE_DIR re2/re2.h REQUIRED)
+find_library(RE2_LIBRARY re2 REQUIRED)
+add_library(ss_re2 INTERFACE)
+target_include_directories(ss_re2 INTERFACE ${RE2_INCLUDE_DIR})
+target_link_libraries(ss_re2 INTERFACE ${RE2_LIBRARY} Threads::Threads)
+
+find_library(MD_LIBRARY md REQUIRED)
+add_library(ss_md INTERFACE)
+target_link_libraries(ss_md INTERFACE ${MD_LIBRARY})
+
+find_package(ZLIB REQUIRED)
+
+# GCC's libbacktrace ships with the compiler, beside libgcc.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libbacktrace.a
+                OUTPUT_VARIABLE BACKTRACE_LIBRARY OUTPUT_STRIP_TRAILING_WHITESPACE)
+add_library(ss_backtrace INTERFACE)
+target_link_libraries(ss_backtrace INTERFACE ${BACKTRACE_LIBRARY})
+
+if(SS_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+
+# ss_library(<target> [DEPS <targets>...]): a static library of the *.cpp files in the
+# current source directory.
+function(ss_library name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ss_warnings)
+endfunction()
+
+# ss_test(<target> [DEPS <targets>...]): one GoogleTest binary of the *_test.cpp files in the
+# current source directory, registered with ctest (run under the emulator when cross-compiling).
+function(ss_test name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main ss_warnings)
+  add_test(NAME ${name} COMMAND ${name})
+endfunction()

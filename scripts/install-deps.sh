@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the benchmarks use, host and armhf.
+# Idempotent: asks apt only for what is missing.
+set -euo pipefail
+
+host_pkgs=(cmake g++ make git file pkg-config clang-format
+  libboost-dev libre2-dev nlohmann-json3-dev libmd-dev zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  g++-arm-linux-gnueabihf qemu-user
+  hyperfine valgrind util-linux)
+arm_pkgs=(libboost-dev:armhf libre2-dev:armhf libmd-dev:armhf zlib1g-dev:armhf
+  libgtest-dev:armhf libgmock-dev:armhf)
+
+if ! dpkg --print-foreign-architectures | grep -qx armhf; then
+  dpkg --add-architecture armhf
+fi
+
+missing=()
+for p in "${host_pkgs[@]}" "${arm_pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
