@@ -1,7 +1,8 @@
 # Shared warnings, sanitizers, static linking, external libraries and the module helpers.
 
 add_library(ss_warnings INTERFACE)
-target_compile_options(ss_warnings INTERFACE -Wall -Wextra -Wpedantic)
+# -Wrestrict: GCC 12 reports false positives inside std::string at -O2 (GCC bug 105329).
+target_compile_options(ss_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-restrict)
 
 if(SS_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

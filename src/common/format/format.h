@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "common/exception/error.h"
+#include "common/format/rfc3339.h"
 
 namespace common::format {
 
@@ -35,7 +36,7 @@ void AppendUint(std::string& out, std::uint64_t v, Verb verb);
 void AppendBool(std::string& out, bool v, Verb verb);
 void AppendDouble(std::string& out, double v, Verb verb);
 void AppendError(std::string& out, const common::exception::Error& err, Verb verb);
-void AppendTime(std::string& out, std::chrono::system_clock::time_point t, Verb verb);
+void AppendTime(std::string& out, Time t, Verb verb);
 void AppendNil(std::string& out);
 
 // One argument: a reference to a value and its renderer. Lives only for the formatting call.
@@ -100,9 +101,10 @@ void Arg::Render(std::string& out, const void* p, Verb verb) {
     AppendNil(out);
   } else if constexpr (std::is_convertible_v<const T&, common::exception::Error>) {
     AppendError(out, common::exception::Error(v), verb);
-  } else if constexpr (std::is_same_v<T, std::chrono::system_clock::time_point> ||
-                       std::is_convertible_v<T, std::chrono::system_clock::time_point>) {
-    AppendTime(out, std::chrono::time_point_cast<std::chrono::system_clock::duration>(v), verb);
+  } else if constexpr (std::is_same_v<T, Time>) {
+    AppendTime(out, v, verb);
+  } else if constexpr (std::is_convertible_v<T, std::chrono::system_clock::time_point>) {
+    AppendTime(out, Time::FromTimePoint(v), verb);
   } else if constexpr (SelfFormatting<T>) {
     FormatValue(out, v, verb);
   } else if constexpr (requires { v.has_value(); *v; }) {  // std::optional

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs every test: format check, host Debug build with sanitizers, then the static 32-bit ARM
+# Release build with its tests under qemu-arm. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+
+jobs=$(nproc)
+build=${BUILD_DIR:-build}
+
+echo "== format check"
+find src tests bench fuzz -name '*.h' -o -name '*.cpp' 2>/dev/null | xargs clang-format --dry-run -Werror
+
+echo "== host: Debug, AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S . -B "$build/host-asan" -DCMAKE_BUILD_TYPE=Debug -DSS_SANITIZE=ON >/dev/null
+cmake --build "$build/host-asan" -j "$jobs"
+ctest --test-dir "$build/host-asan" --output-on-failure -j "$jobs"
+
+echo "== device: armhf static Release under qemu-arm"
+cmake -S . -B "$build/armhf" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build/armhf" -j "$jobs"
+ctest --test-dir "$build/armhf" --output-on-failure -j "$jobs"
