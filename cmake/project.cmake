@@ -14,17 +14,22 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT SS_SANITIZE)
   add_link_options(-static)
 endif()
 
+# 64-bit file offsets and inode numbers: without them stat and readdir fail with EOVERFLOW on
+# 32-bit ARM for large values.
+add_compile_definitions(_FILE_OFFSET_BITS=64)
+
 # Frames of coded errors resolve to functions, files and lines: keep debug information.
 add_compile_options(-g)
 
 find_package(Threads REQUIRED)
 find_path(RE2_INCLUDE_DIR re2/re2.h REQUIRED)
-find_library(RE2_LIBRARY re2 REQUIRED)
+# Static archives first: Release binaries link fully statically.
+find_library(RE2_LIBRARY NAMES libre2.a re2 REQUIRED)
 add_library(ss_re2 INTERFACE)
 target_include_directories(ss_re2 INTERFACE ${RE2_INCLUDE_DIR})
 target_link_libraries(ss_re2 INTERFACE ${RE2_LIBRARY} Threads::Threads)
 
-find_library(MD_LIBRARY md REQUIRED)
+find_library(MD_LIBRARY NAMES libmd.a md REQUIRED)
 add_library(ss_md INTERFACE)
 target_link_libraries(ss_md INTERFACE ${MD_LIBRARY})
 

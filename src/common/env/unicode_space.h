@@ -1,0 +1,12 @@
+#pragma once
+// White space as Unicode defines it, over UTF-8 text.
+#include <string_view>
+
+namespace common::env {
+
+// `text` without its leading and trailing Unicode white space (ASCII white space, U+0085,
+// U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000). Bytes that are not
+// valid UTF-8 are never white space.
+std::string_view TrimSpace(std::string_view text);
+
+}  // namespace common::env
