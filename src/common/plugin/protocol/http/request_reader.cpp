@@ -1,0 +1,187 @@
+#include "common/plugin/protocol/http/request_reader.h"
+
+#include <boost/beast/http/buffer_body.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <string>
+#include <string_view>
+
+#include "common/format/format.h"
+#include "common/plugin/protocol/http/text.h"
+
+namespace common::plugin::protocol::http {
+namespace {
+
+namespace beast = boost::beast::http;
+using boost::system::error_code;
+using common::exception::Plain;
+
+std::string_view View(boost::beast::string_view s) { return {s.data(), s.size()}; }
+
+// The request stream after its header: hands out the body, decoded from its framing, as it is
+// read. Bytes read from the input but not yet taken by the parser wait in pending_.
+class requestReader final : public common::io::ReadCloser {
+ public:
+  explicit requestReader(std::shared_ptr<common::io::Reader> in) : in_(std::move(in)) {
+    parser_.header_limit(kMaxHeaderBytes);
+    parser_.body_limit(kMaxBodyBytes);
+  }
+
+  // Reads through the empty line that ends the header.
+  Error ReadHeader() {
+    for (;;) {
+      if (!pending_.empty()) {
+        const error_code ec = Put();
+        if (ec && ec != beast::error::need_more) return HeaderError(ec);
+        if (parser_.is_header_done()) return CheckFraming();
+      }
+      if (consumed_ + pending_.size() >= kMaxHeaderBytes) return HeaderTooLarge();
+      if (Error err = Fill()) return err;
+      if (eof_) return Plain(consumed_ + pending_.size() == 0 ? "EOF" : "unexpected EOF");
+    }
+  }
+
+  std::string Target() const {
+    const auto target = parser_.get().target();
+    return {target.data(), target.size()};
+  }
+
+  Headers ReceivedHeaders() const {
+    Headers headers;
+    for (const auto& field : parser_.get()) {
+      headers[CanonicalHeaderKey(View(field.name_string()))].emplace_back(View(field.value()));
+    }
+    return headers;
+  }
+
+  std::pair<std::size_t, Error> Read(char* buf, std::size_t n) override {
+    if (closed_) return {0, Plain("read on closed body")};
+    if (failed_) return {0, failed_};
+    std::size_t got = 0;
+    while (got == 0 && n > 0 && !parser_.is_done()) {
+      if (!pending_.empty()) {
+        auto& body = parser_.get().body();
+        body.data = buf;
+        body.size = n;
+        const error_code ec = Put();
+        got = n - body.size;
+        body.data = nullptr;
+        if (ec && ec != beast::error::need_more && ec != beast::error::need_buffer) {
+          failed_ = BodyError(ec);
+          break;
+        }
+        if (got > 0 || parser_.is_done()) break;
+      }
+      // Only a chunk-size line or the trailer is waiting for its end here.
+      if (pending_.size() >= kMaxHeaderBytes) {
+        failed_ = Plain("malformed chunked encoding: chunk line or trailer too long");
+        break;
+      }
+      failed_ = Fill();
+      if (failed_) break;
+      if (eof_) {
+        failed_ = Plain("unexpected EOF");
+        break;
+      }
+    }
+    // Bytes decoded before a failure are handed out first; the failure comes with the next read.
+    if (got > 0) return {got, nullptr};
+    return {0, failed_};
+  }
+
+  Error Close() override {
+    closed_ = true;
+    in_.reset();
+    pending_ = std::string();
+    return nullptr;
+  }
+
+ private:
+  // Appends the next piece of input to pending_; sets eof_ at the end of the input.
+  Error Fill() {
+    const std::size_t old = pending_.size();
+    pending_.resize(old + kReadBufferBytes);
+    const auto [n, err] = in_->Read(pending_.data() + old, kReadBufferBytes);
+    pending_.resize(old + n);
+    eof_ = n == 0 && err == nullptr;
+    return err;
+  }
+
+  // Hands pending_ to the parser and drops what it took.
+  error_code Put() {
+    error_code ec;
+    const std::size_t used = parser_.put(boost::asio::const_buffer(pending_.data(), pending_.size()), ec);
+    pending_.erase(0, used);
+    consumed_ += used;
+    return ec;
+  }
+
+  Error CheckFraming() {
+    // A coding other than chunked last leaves the body length unknown (RFC 7230 3.3.3); guessing
+    // would hand the handler a wrong body.
+    const auto& message = parser_.get();
+    const auto coding = message.find(beast::field::transfer_encoding);
+    if (coding != message.end() && !parser_.chunked()) {
+      return Plain("unsupported transfer encoding: " + Quote(View(coding->value())));
+    }
+    parser_.eager(true);
+    return nullptr;
+  }
+
+  // While the header is incomplete pending_ still starts with the request line.
+  Error HeaderError(const error_code& ec) {
+    std::string_view line = pending_;
+    if (const auto eol = line.find('\n'); eol != std::string_view::npos) line = line.substr(0, eol + 1);
+    if (line.ends_with("\r\n")) line.remove_suffix(2);
+    if (ec == beast::error::bad_method || ec == beast::error::bad_target) {
+      return Plain("malformed HTTP request " + Quote(line));
+    }
+    if (ec == beast::error::bad_version) {
+      std::string_view version = line;
+      for (int i = 0; i < 2 && version.find(' ') != std::string_view::npos; ++i) {
+        version.remove_prefix(version.find(' ') + 1);
+      }
+      return Plain("malformed HTTP version " + Quote(version));
+    }
+    if (ec == beast::error::header_limit) return HeaderTooLarge();
+    if (ec == beast::error::body_limit) return BodyError(ec);
+    return Plain("malformed HTTP header: " + ec.message());
+  }
+
+  static Error HeaderTooLarge() {
+    return Plain(common::format::Sprintf("HTTP request header larger than %d bytes", kMaxHeaderBytes));
+  }
+
+  static Error BodyError(const error_code& ec) {
+    if (ec == beast::error::body_limit) {
+      return Plain(common::format::Sprintf("HTTP request body larger than %d bytes", kMaxBodyBytes));
+    }
+    return Plain("malformed chunked encoding: " + ec.message());
+  }
+
+  std::shared_ptr<common::io::Reader> in_;
+  beast::request_parser<beast::buffer_body> parser_;
+  std::string pending_;
+  std::size_t consumed_ = 0;
+  bool eof_ = false;
+  bool closed_ = false;
+  Error failed_;
+};
+
+}  // namespace
+
+std::pair<std::unique_ptr<Request>, Error> ReadRequest(std::shared_ptr<common::io::Reader> in) {
+  auto reader = std::make_unique<requestReader>(std::move(in));
+  if (Error err = reader->ReadHeader()) return {nullptr, err};
+  auto request = NewRequest();
+  request->Path = reader->Target();
+  request->Headers = reader->ReceivedHeaders();
+  if (const auto host = request->Headers.find("Host");
+      host != request->Headers.end() && host->second.size() > 1) {
+    return {nullptr, Plain("too many Host headers")};
+  }
+  request->Body = std::move(reader);
+  return {std::move(request), nullptr};
+}
+
+}  // namespace common::plugin::protocol::http
