@@ -12,6 +12,7 @@ endif()
 # Release binaries need no shared library at run time, on the device and on the host alike.
 if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT SS_SANITIZE)
   add_link_options(-static)
+  set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 endif()
 
 # 64-bit file offsets and inode numbers: without them stat and readdir fail with EOVERFLOW on
