@@ -1,0 +1,30 @@
+#pragma once
+// Assembly of structured (JSON) records.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/contextutil/context.h"
+#include "common/runtime/logger/caller.h"
+#include "common/runtime/logger/record.h"
+
+namespace common::runtime::logger {
+
+// The identifiers of `ctx` (none: no context), with `transaction` as correlation identifier when
+// the context carries no transaction identifier.
+Resource getResourceFromContext(const contextutil::Context* ctx, std::string_view transaction);
+
+// An event holding `message` and, when the logger has a data item, that item as its only Data
+// entry, with the resource of `ctx` and `transaction`.
+LogContent structureLogData(std::string message, const std::optional<eventData>& data,
+                            const contextutil::Context* ctx, std::string_view transaction);
+
+// The caller as the encoder writes it: the path after its second-to-last "/" (whole with fewer
+// than two), ":" and the line.
+std::string ShortCaller(const CallSite& site);
+
+// The members of one structured record: the "Event", "Host", "Service" and "Resource" objects.
+std::string RecordMembers(const Event& event, const Host& host, const Service& service,
+                          const Resource& resource);
+
+}  // namespace common::runtime::logger
