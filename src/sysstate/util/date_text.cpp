@@ -1,0 +1,171 @@
+#include "sysstate/util/date_text.h"
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <ctime>
+#include <string>
+
+#include "common/format/format.h"
+#include "common/io/io.h"
+
+namespace sysstate::util {
+namespace {
+
+using common::exception::Plain;
+using common::format::Sprintf;
+
+constexpr std::array<std::string_view, 7> kWeekdays = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+constexpr std::array<std::string_view, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                      "jul", "aug", "sep", "oct", "nov", "dec"};
+
+// Reads a text left to right; every step fails without moving past what it could not read.
+class Cursor {
+ public:
+  explicit Cursor(std::string_view s) : s_(s) {}
+
+  bool Number(int minDigits, int maxDigits, int& out) {
+    int n = 0, v = 0;
+    while (n < maxDigits && n < static_cast<int>(s_.size()) &&
+           std::isdigit(static_cast<unsigned char>(s_[n]))) {
+      v = v * 10 + (s_[n] - '0');
+      ++n;
+    }
+    if (n < minDigits) return false;
+    s_.remove_prefix(n);
+    out = v;
+    return true;
+  }
+
+  bool Char(char c) {
+    if (s_.empty() || s_.front() != c) return false;
+    s_.remove_prefix(1);
+    return true;
+  }
+
+  bool Blanks() {
+    if (!Char(' ')) return false;
+    while (Char(' ')) {
+    }
+    return true;
+  }
+
+  // The index of the three-letter name in `names`, letter case ignored.
+  template <std::size_t N>
+  bool Name(const std::array<std::string_view, N>& names, int& out) {
+    if (s_.size() < 3) return false;
+    std::string word(s_.substr(0, 3));
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::size_t i = 0; i < N; ++i) {
+      if (names[i] == word) {
+        s_.remove_prefix(3);
+        out = static_cast<int>(i);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool AtEnd() const { return s_.empty(); }
+
+ private:
+  std::string_view s_;
+};
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int DaysInMonth(int y, int m) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
+}
+
+Error Malformed(std::string_view text, std::string_view layout) {
+  return Plain(Sprintf("cannot read \"%s\" as a date and time of the form \"%s\"", text, layout));
+}
+
+// The first field outside its range, checked from the largest unit down.
+Error OutOfRange(std::string_view text, const CivilTime& t) {
+  const char* field = nullptr;
+  if (t.month < 1 || t.month > 12) {
+    field = "month";
+  } else if (t.day < 1 || t.day > DaysInMonth(t.year, t.month)) {
+    field = "day";
+  } else if (t.hour > 23) {
+    field = "hour";
+  } else if (t.minute > 59) {
+    field = "minute";
+  } else if (t.second > 59) {
+    field = "second";
+  }
+  if (field == nullptr) return nullptr;
+  return Plain(Sprintf("cannot read \"%s\" as a date and time: %s out of range", text, field));
+}
+
+std::pair<CivilTime, Error> Checked(std::string_view text, bool read, const CivilTime& t,
+                                    std::string_view layout) {
+  if (!read) return {CivilTime{}, Malformed(text, layout)};
+  if (auto err = OutOfRange(text, t)) return {CivilTime{}, err};
+  return {t, nullptr};
+}
+
+bool ReadDate(Cursor& c, CivilTime& t) {
+  return c.Number(4, 4, t.year) && c.Char('-') && c.Number(2, 2, t.month) && c.Char('-') &&
+         c.Number(2, 2, t.day);
+}
+
+}  // namespace
+
+std::pair<CivilTime, Error> ReadDateMinutes(std::string_view text) {
+  CivilTime t;
+  Cursor c(text);
+  const bool read = ReadDate(c, t) && c.Blanks() && c.Number(1, 2, t.hour) && c.Char(':') &&
+                    c.Number(2, 2, t.minute) && c.AtEnd();
+  return Checked(text, read, t, "YYYY-MM-DD hh:mm");
+}
+
+std::pair<CivilTime, Error> ReadDateSeconds(std::string_view text) {
+  CivilTime t;
+  Cursor c(text);
+  const bool read = ReadDate(c, t) && c.Char(' ') && c.Number(2, 2, t.hour) && c.Char(':') &&
+                    c.Number(2, 2, t.minute) && c.Char(':') && c.Number(2, 2, t.second) && c.AtEnd();
+  return Checked(text, read, t, "YYYY-MM-DD hh:mm:ss");
+}
+
+std::pair<CivilTime, Error> ReadAnsiC(std::string_view text) {
+  CivilTime t;
+  int weekday = 0, month = 0;
+  Cursor c(text);
+  const bool read = c.Name(kWeekdays, weekday) && c.Blanks() && c.Name(kMonths, month) && c.Blanks() &&
+                    c.Number(1, 2, t.day) && c.Blanks() && c.Number(1, 2, t.hour) && c.Char(':') &&
+                    c.Number(2, 2, t.minute) && c.Char(':') && c.Number(2, 2, t.second) && c.Blanks() &&
+                    c.Number(4, 4, t.year) && c.AtEnd();
+  t.month = month + 1;
+  return Checked(text, read, t, "Www Mmm d hh:mm:ss YYYY");
+}
+
+std::pair<Time, Error> FromLocal(const CivilTime& t) {
+  std::tm tm{};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute;
+  tm.tm_sec = t.second;
+  tm.tm_isdst = -1;  // let the zone rules decide whether daylight saving time applies
+  errno = 0;
+  const std::time_t local = std::mktime(&tm);
+  // -1 is also the valid instant one second before the epoch; only errno tells them apart.
+  if (local == static_cast<std::time_t>(-1) && errno != 0) {
+    return {Time{},
+            Plain(Sprintf("cannot convert the local time to an instant: %s", common::io::ErrnoText(errno)))};
+  }
+  return {Time::FromUnix(static_cast<std::int64_t>(local)), nullptr};
+}
+
+Time FromUTC(const CivilTime& t) {
+  const std::int64_t days =
+      common::format::DaysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day));
+  return Time::FromUnix(days * 86400 + t.hour * 3600 + t.minute * 60 + t.second);
+}
+
+}  // namespace sysstate::util
