@@ -1,0 +1,37 @@
+#pragma once
+// The collection pipeline: the four collectors one after the other, the last logged-on user
+// reconciled with the sessions open now, and the change detection deciding what is reported.
+#include <functional>
+#include <memory>
+
+#include "common/format/rfc3339.h"
+#include "common/runtime/logger/log.h"
+#include "sysstate/model/checksum_handler.h"
+#include "sysstate/model/collectors.h"
+#include "sysstate/model/provider.h"
+
+namespace sysstate {
+
+// The current instant; replaceable so that tests fix it.
+using Clock = std::function<common::format::Time()>;
+
+// What a pipeline works with; none may be null.
+struct Dependencies {
+  std::shared_ptr<model::LastBootDal> LastBootup;
+  std::shared_ptr<model::Uptime> Uptime;
+  std::shared_ptr<model::LoggedOnUsersDal> Users;
+  std::shared_ptr<common::runtime::logger::Log> Log;
+  std::shared_ptr<model::LastLoggedOnUserDal> LastLoggedOn;
+  std::shared_ptr<model::Handler> ChecksumHandler;
+};
+
+// The pipeline over `deps`, stamping records with `clock`. Its Process logs the collectors' errors
+// and returns only the uptime collector's; an exception escaping a collaborator becomes the error
+// "Error : <what>, StackTrace : <frames>".
+std::shared_ptr<model::Provider> NewProvider(Dependencies deps, Clock clock = &common::format::Time::Now);
+
+// The pipeline over the system's collectors, the change detector over the configuration store and
+// the default logger.
+std::shared_ptr<model::Provider> Factory();
+
+}  // namespace sysstate

@@ -1,0 +1,97 @@
+// The change detection over the real configuration store and checksum file.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/format/rfc3339.h"
+#include "common/json/temp_dir.h"
+#include "config/cache_internal.h"
+#include "config/cfg_service.h"
+#include "config/fakes.h"
+#include "sysstate/checksum/checksum.h"
+#include "sysstate/checksum/known_state.h"
+#include "sysstate/util/capture_log.h"
+#include "systemState/system_state_json.h"
+
+namespace sysstate::checksum {
+namespace {
+
+using common::format::Time;
+
+constexpr const char* kChecksumFile = "platform_systemstate_checksum_cfg.json";
+
+std::string ChecksumFile(const char* value, const char* sentAt) {
+  return std::string("{\n   \"Value\": \"") + value + "\",\n   \"LastSnapshotSentAt\": \"" + sentAt +
+         "\"\n}\n";
+}
+
+class ChecksumFileTest : public ::testing::Test {
+ protected:
+  ChecksumFileTest() {
+    configPath = dir.Write("systemstate_agent_plugin_cfg.json", R"({"SendSnapshotInSeconds": 60})");
+    config::ResetConfigCacheForTest();
+  }
+  ~ChecksumFileTest() override { config::ResetConfigCacheForTest(); }
+
+  // A detector with a store of its own, as each plugin process has.
+  std::shared_ptr<model::Handler> Detector(Clock clock) {
+    return NewHandler(config::GetSysStateConfigService(configtest::DalFor(configPath)),
+                      &systemState::MarshalCompact, testing::CaptureLog().log, std::move(clock));
+  }
+
+  jsontest::TempDir dir;
+  std::string configPath;
+};
+
+TEST_F(ChecksumFileTest, FollowsEachReport) {
+  Time now = common::format::ParseRFC3339("2024-03-09T16:00:00.25Z").first;
+  auto detector = Detector([&now] { return now; });
+
+  model::ChangeState got = detector->ValidateDataChanged(testing::KnownState());
+  EXPECT_TRUE(got.Changed);
+  EXPECT_EQ(got.Err, nullptr);
+  EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(testing::kKnownStateDigest, "2024-03-09T16:00:00.25Z"));
+
+  now.unix += 60;  // the deadline's own second
+  got = detector->ValidateDataChanged(testing::KnownState());
+  EXPECT_FALSE(got.Changed);
+  EXPECT_EQ(got.Err, nullptr);
+  EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(testing::kKnownStateDigest, "2024-03-09T16:00:00.25Z"));
+
+  now.unix += 1;
+  got = detector->ValidateDataChanged(testing::KnownState());
+  EXPECT_TRUE(got.Changed);
+  EXPECT_TRUE(got.SnapshotExpired);
+  EXPECT_EQ(got.Err, nullptr);
+  EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(testing::kKnownStateDigest, "2024-03-09T16:01:01.25Z"));
+}
+
+// Plugin processes that collect the same new state at once report it once: each reads, compares
+// and writes the checksum file while the others wait.
+TEST_F(ChecksumFileTest, ConcurrentCollectionsReportAChangeOnce) {
+  constexpr int kProcesses = 8;
+  std::vector<std::shared_ptr<model::Handler>> detectors;
+  for (int i = 0; i < kProcesses; ++i) detectors.push_back(Detector(&Time::Now));
+
+  std::atomic<bool> go{false};
+  std::atomic<int> reported{0};
+  std::vector<std::thread> processes;
+  for (const auto& detector : detectors) {
+    processes.emplace_back([&go, &reported, detector] {
+      while (!go) std::this_thread::yield();
+      if (detector->ValidateDataChanged(testing::KnownState()).Changed) ++reported;
+    });
+  }
+  go = true;
+  for (std::thread& t : processes) t.join();
+
+  EXPECT_EQ(reported, 1);
+  EXPECT_NE(dir.Read(kChecksumFile).find(testing::kKnownStateDigest), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sysstate::checksum
