@@ -10,7 +10,10 @@ class exceptionImpl final : public Exception {
  public:
   exceptionImpl(std::string code, common::exception::Error inner, std::shared_ptr<const Stack> callers,
                 std::shared_ptr<const Attributes> data)
-      : errorCode_(std::move(code)), inner_(std::move(inner)), callers_(std::move(callers)), data_(std::move(data)) {}
+      : errorCode_(std::move(code)),
+        inner_(std::move(inner)),
+        callers_(std::move(callers)),
+        data_(std::move(data)) {}
 
   std::string Error() const override { return errorCode_; }
   const Attributes& GetData() const override {
@@ -59,7 +62,8 @@ class exceptionImpl final : public Exception {
 
 ExceptionPtr newException(std::string code, Error inner, std::shared_ptr<const Stack> callers,
                           std::shared_ptr<const Attributes> data) {
-  return std::make_shared<exceptionImpl>(std::move(code), std::move(inner), std::move(callers), std::move(data));
+  return std::make_shared<exceptionImpl>(std::move(code), std::move(inner), std::move(callers),
+                                         std::move(data));
 }
 
 // Not inlined, so that the frames skipped below are always these.

@@ -4,17 +4,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/exception/backtrace_state.h"
 #include "common/exception/exception.h"
 
 namespace common::exception {
 
 namespace {
-
-// One libbacktrace state per process, made on first use; it reads the binary's own DWARF.
-backtrace_state* State() {
-  static backtrace_state* state = backtrace_create_state(nullptr, /*threaded=*/1, nullptr, nullptr);
-  return state;
-}
 
 struct Capture {
   int skip;
@@ -38,13 +33,19 @@ std::string Demangle(const char* name) {
 
 }  // namespace
 
+backtrace_state* BacktraceState() {
+  // Made on first use, so that processes that never render a frame never read debug information.
+  static backtrace_state* state = backtrace_create_state(nullptr, /*threaded=*/1, nullptr, nullptr);
+  return state;
+}
+
 [[gnu::noinline]] std::vector<std::uintptr_t> CaptureCallers(int skip, int max) {
   std::vector<std::uintptr_t> pcs;
   pcs.reserve(static_cast<std::size_t>(max));
   Capture capture{skip, max, &pcs};
   // Skip this function too, so that `skip` counts from its caller.
   backtrace_simple(
-      State(), skip + 1,
+      BacktraceState(), skip + 1,
       [](void* data, std::uintptr_t pc) -> int {
         auto* c = static_cast<Capture*>(data);
         c->pcs->push_back(pc);
@@ -58,7 +59,7 @@ void formatStack(std::string& out, std::uintptr_t pc) {
   Frame frame;
   // Resolve the call instruction, not the return address after it.
   backtrace_pcinfo(
-      State(), pc - 1,
+      BacktraceState(), pc - 1,
       [](void* data, std::uintptr_t, const char* file, int line, const char* function) -> int {
         auto* f = static_cast<Frame*>(data);
         if (function == nullptr && file == nullptr) return 0;
@@ -75,7 +76,7 @@ void formatStack(std::string& out, std::uintptr_t pc) {
   // which is the right one unless the address lies in inlined code.
   if (frame.pcinfoFrames <= 1) {
     backtrace_syminfo(
-        State(), pc - 1,
+        BacktraceState(), pc - 1,
         [](void* data, std::uintptr_t, const char* symname, std::uintptr_t, std::uintptr_t) {
           if (symname != nullptr) static_cast<Frame*>(data)->function = Demangle(symname);
         },

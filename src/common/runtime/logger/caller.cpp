@@ -1,17 +1,11 @@
 #include "common/runtime/logger/caller.h"
 
-#include <backtrace.h>
-
 #include <string_view>
+
+#include "common/exception/backtrace_state.h"
 
 namespace common::runtime::logger {
 namespace {
-
-// One libbacktrace state per process; it reads the binary's own debug information on first use.
-backtrace_state* State() {
-  static backtrace_state* state = backtrace_create_state(nullptr, /*threaded=*/1, nullptr, nullptr);
-  return state;
-}
 
 struct Walk {
   std::string_view siteFile;
@@ -57,7 +51,7 @@ void OnError(void*, const char*, int) {}
 std::optional<CallSite> LocateCaller(const std::source_location& site, int levels,
                                      std::uintptr_t returnAddress) {
   if (levels <= 0) return CallSite{site.file_name(), static_cast<int>(site.line())};
-  backtrace_state* state = State();
+  backtrace_state* state = common::exception::BacktraceState();
   if (state == nullptr) return std::nullopt;
   Walk walk{site.file_name(), returnAddress, levels};
   backtrace_full(state, 0, &OnFrame, &OnError, &walk);
