@@ -1,6 +1,8 @@
 #!/bin/bash
 # End-to-end tests of the plugin binary: usage: e2e_test.sh PLUGIN [EMULATOR...]
 set -u
+# Pipes into the expectations run in this shell, so their results count.
+shopt -s lastpipe
 PLUGIN=$1
 shift
 EMU="$*"

@@ -72,8 +72,9 @@ masked_out() { sed -E 's/"createTimeUTC": "[^"]*"/"createTimeUTC": "<now>"/' "$C
 
 # expect_out: standard output equals the text on standard input (printf escapes interpreted).
 expect_out() {
-  local want
-  want=$(printf "$(cat)"; echo x)
+  local raw want
+  raw=$(cat; echo x)
+  want=$(printf "${raw%x}"; echo x)
   local got
   got=$(masked_out; echo x)
   if [ "$got" == "$want" ]; then ok; else bad "response differs" "$(diff <(printf '%s' "${want%x}") <(printf '%s' "${got%x}") | cat -A | head -40)"; fi
