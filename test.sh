@@ -9,7 +9,7 @@ jobs=$(nproc)
 build=${BUILD_DIR:-build}
 
 echo "== format check"
-find src tests bench fuzz -name '*.h' -o -name '*.cpp' 2>/dev/null | xargs clang-format --dry-run -Werror
+git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run -Werror
 
 echo "== host: Debug, AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B "$build/host-asan" -DCMAKE_BUILD_TYPE=Debug -DSS_SANITIZE=ON >/dev/null

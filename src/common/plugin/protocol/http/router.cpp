@@ -63,7 +63,13 @@ Router::Router() = default;
 Router::~Router() = default;
 
 void Router::Add(std::shared_ptr<const Route> route) {
-  Entry entry{std::move(route), nullptr, {}};
+  Entry entry{std::move(route), std::nullopt, nullptr, {}};
+  const std::string& tmpl = entry.route->Path;
+  if (tmpl.find_first_of("{}") == std::string::npos) {
+    if (tmpl.empty() || tmpl.front() == '/') entry.literal = tmpl;
+    entries_.push_back(std::move(entry));
+    return;
+  }
   std::string pattern;
   if (Translate(entry.route->Path, pattern, entry.names)) {
     entry.pattern = std::make_unique<RE2>(pattern, QuietOptions());
@@ -75,6 +81,10 @@ void Router::Add(std::shared_ptr<const Route> route) {
 std::optional<Router::Match> Router::Find(std::string_view path) const {
   const re2::StringPiece text(path.data(), path.size());
   for (const Entry& entry : entries_) {
+    if (entry.literal) {
+      if (*entry.literal == path) return Match{entry.route, {}};
+      continue;
+    }
     if (entry.pattern == nullptr) continue;
     std::vector<re2::StringPiece> groups(entry.names.size() + 1);
     if (!entry.pattern->Match(text, 0, text.size(), RE2::ANCHOR_BOTH, groups.data(),

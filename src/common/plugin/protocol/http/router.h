@@ -31,7 +31,7 @@ class Router {
   Router();
   ~Router();
 
-  // Adds `route` after the routes added before and compiles its template.
+  // Adds `route` after the routes added before and compiles its template, if it has variables.
   void Add(std::shared_ptr<const Route> route);
   // The first added route whose template matches `path`, or none.
   std::optional<Match> Find(std::string_view path) const;
@@ -39,7 +39,9 @@ class Router {
  private:
   struct Entry {
     std::shared_ptr<const Route> route;
-    std::unique_ptr<re2::RE2> pattern;  // null: the template never matches
+    // A template without variables is compared as text: no expression is built for it.
+    std::optional<std::string> literal;
+    std::unique_ptr<re2::RE2> pattern;  // null without `literal`: the template never matches
     std::vector<std::string> names;     // one per capturing group of `pattern`
   };
   std::vector<Entry> entries_;
