@@ -44,7 +44,7 @@ class Arg {
  public:
   template <class T>
   Arg(const T& value) : p_(&value), fn_(&Render<T>) {}  // NOLINT: implicit on purpose
-  Arg(const char* s) : p_(s), fn_(&RenderCString) {}      // NOLINT
+  Arg(const char* s) : p_(s), fn_(&RenderCString) {}    // NOLINT
   void AppendTo(std::string& out, Verb verb) const { fn_(out, p_, verb); }
 
  private:
@@ -107,10 +107,16 @@ void Arg::Render(std::string& out, const void* p, Verb verb) {
     AppendTime(out, Time::FromTimePoint(v), verb);
   } else if constexpr (SelfFormatting<T>) {
     FormatValue(out, v, verb);
-  } else if constexpr (requires { v.has_value(); *v; }) {  // std::optional
+  } else if constexpr (requires {
+                         v.has_value();
+                         *v;
+                       }) {  // std::optional
     if (!v.has_value()) return AppendNil(out);
     AppendValue(out, *v, verb);
-  } else if constexpr (requires { v.get(); *v; }) {  // smart pointers
+  } else if constexpr (requires {
+                         v.get();
+                         *v;
+                       }) {  // smart pointers
     if (!v) return AppendNil(out);
     out += '&';
     AppendValue(out, *v, verb);

@@ -73,7 +73,9 @@ Time Time::FromTimePoint(std::chrono::system_clock::time_point t) {
   return Time{secs, static_cast<std::int32_t>(frac)};
 }
 
-std::string FormatRFC3339(std::chrono::system_clock::time_point t) { return FormatRFC3339(Time::FromTimePoint(t)); }
+std::string FormatRFC3339(std::chrono::system_clock::time_point t) {
+  return FormatRFC3339(Time::FromTimePoint(t));
+}
 
 std::string FormatRFC3339(Time t) {
   const std::int64_t secs = t.unix;
@@ -149,7 +151,8 @@ std::pair<Time, Error> ParseRFC3339(std::string_view s) {
   } else if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) {
     const int sign = s[pos++] == '-' ? -1 : 1;
     int oh, om;
-    if (!ReadDigits(s, pos, 2, oh) || !Expect(s, pos, ':') || !ReadDigits(s, pos, 2, om) || oh > 23 || om > 59) {
+    if (!ReadDigits(s, pos, 2, oh) || !Expect(s, pos, ':') || !ReadDigits(s, pos, 2, om) || oh > 23 ||
+        om > 59) {
       return fail();
     }
     offset = sign * (oh * 3600 + om * 60);
@@ -157,8 +160,9 @@ std::pair<Time, Error> ParseRFC3339(std::string_view s) {
     return fail();
   }
   if (pos != s.size()) return fail();
-  const std::int64_t secs = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
-                            hour * 3600 + minute * 60 + second - offset;
+  const std::int64_t secs =
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 + hour * 3600 +
+      minute * 60 + second - offset;
   return {Time{secs, static_cast<std::int32_t>(nanos)}, nullptr};
 }
 

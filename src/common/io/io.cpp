@@ -82,7 +82,9 @@ std::pair<std::string, Error> ReadAll(Reader& r) {
   }
 }
 
-std::unique_ptr<ReadCloser> StringReader(std::string data) { return std::make_unique<stringReader>(std::move(data)); }
+std::unique_ptr<ReadCloser> StringReader(std::string data) {
+  return std::make_unique<stringReader>(std::move(data));
+}
 
 std::unique_ptr<ReadCloser> FdReader(int fd, bool owned) { return std::make_unique<fdReader>(fd, owned); }
 

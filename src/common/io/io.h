@@ -70,7 +70,8 @@ std::string ErrnoText(int err);
 // `Errno` gives back the errno value that it carries.
 class PathError : public common::exception::ErrorValue {
  public:
-  PathError(std::string op, std::string path, int err) : op_(std::move(op)), path_(std::move(path)), err_(err) {}
+  PathError(std::string op, std::string path, int err)
+      : op_(std::move(op)), path_(std::move(path)), err_(err) {}
   std::string Error() const override;
   int Errno() const { return err_; }
 

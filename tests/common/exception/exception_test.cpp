@@ -42,7 +42,8 @@ TEST(ExceptionTest, FrameZeroIsTheCallerOfNewWithItsLine) {
   auto err = RaiseInHelper(nullptr);
   const std::string v = Render(err, "%v");
   const std::string line = ":" + std::to_string(kRaiseLine) + "\n";
-  EXPECT_THAT(v, StartsWith("JSONFileNotFound\n\t\tcommon::exception::(anonymous namespace)::RaiseInHelper("));
+  EXPECT_THAT(v,
+              StartsWith("JSONFileNotFound\n\t\tcommon::exception::(anonymous namespace)::RaiseInHelper("));
   EXPECT_THAT(v, HasSubstr("exception_test.cpp" + line));
   // One frame pair under %v: code line + two lines.
   EXPECT_EQ(std::count(v.begin(), v.end(), '\n'), 3);
@@ -85,7 +86,8 @@ TEST(ExceptionTest, AttributesRenderSortedAndOnlyWhenPresent) {
   auto stack = std::make_shared<const Stack>(std::vector<std::uintptr_t>{});
   auto data = std::make_shared<const Attributes>(Attributes{{"b", "2"}, {"a", "1"}});
   EXPECT_EQ(Render(newException("Code", nullptr, stack, data), "%v"), "Code\n\tdata-map[a:1 b:2]\n");
-  EXPECT_EQ(Render(newException("Code", nullptr, stack, std::make_shared<const Attributes>()), "%v"), "Code\n");
+  EXPECT_EQ(Render(newException("Code", nullptr, stack, std::make_shared<const Attributes>()), "%v"),
+            "Code\n");
 }
 
 TEST(ExceptionTest, UnresolvableAddressReadsUnknown) {

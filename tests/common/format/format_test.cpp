@@ -66,8 +66,8 @@ TEST(Rfc3339Test, ParsesZonesAndFractions) {
     EXPECT_EQ(t, c.want) << c.text;
     EXPECT_EQ(ParseRFC3339(FormatRFC3339(t)).first, t) << c.text;
   }
-  for (const char* bad : {"", "2024-03-09", "2024-13-01T00:00:00Z", "2023-02-29T00:00:00Z", "2024-03-09T14:05:07",
-                          "2024-03-09T14:05:07.Z", "2024-03-09T14:05:07Zx"}) {
+  for (const char* bad : {"", "2024-03-09", "2024-13-01T00:00:00Z", "2023-02-29T00:00:00Z",
+                          "2024-03-09T14:05:07", "2024-03-09T14:05:07.Z", "2024-03-09T14:05:07Zx"}) {
     EXPECT_NE(ParseRFC3339(bad).second, nullptr) << bad;
   }
 }
