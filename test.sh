@@ -20,3 +20,8 @@ echo "== device: armhf static Release under qemu-arm"
 cmake -S . -B "$build/armhf" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build/armhf" -j "$jobs"
 ctest --test-dir "$build/armhf" --output-on-failure -j "$jobs"
+
+echo "== host: static Release, instruction counts against bench/instructions.txt"
+cmake -S . -B "$build/release" -DCMAKE_BUILD_TYPE=Release -DSS_TESTS=OFF >/dev/null
+cmake --build "$build/release" -j "$jobs" --target systemstate_agent_plugin
+bench/instructions.sh "$build/release/src/main/systemstate_agent_plugin" --check

@@ -19,8 +19,10 @@ endif()
 # 32-bit ARM for large values.
 add_compile_definitions(_FILE_OFFSET_BITS=64)
 
-# Frames of coded errors resolve to functions, files and lines: keep debug information.
-add_compile_options(-g)
+# Frames of coded errors resolve to functions, files and lines: keep debug information, at level 1
+# (functions and line tables, no variables), which is all that needs and takes less than half the
+# instructions to read when the first frame is rendered.
+add_compile_options(-g1)
 
 find_package(Threads REQUIRED)
 find_path(RE2_INCLUDE_DIR re2/re2.h REQUIRED)
