@@ -21,6 +21,9 @@ cmake -S . -B "$build/armhf" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake 
 cmake --build "$build/armhf" -j "$jobs"
 ctest --test-dir "$build/armhf" --output-on-failure -j "$jobs"
 
+echo "== fuzzing: every reader of outside input, bounded time per target"
+BUILD_DIR="$build" scripts/fuzz.sh
+
 echo "== host: static Release, instruction counts against bench/instructions.txt"
 cmake -S . -B "$build/release" -DCMAKE_BUILD_TYPE=Release -DSS_TESTS=OFF >/dev/null
 cmake --build "$build/release" -j "$jobs" --target systemstate_agent_plugin
