@@ -4,6 +4,11 @@
 
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 EXAMPLE_CFG=$E2E_DIR/../../examples/systemstate_agent_plugin_cfg.json
+# The emulator by its absolute path: cases with an isolated PATH still find it.
+if [ -n "${EMU:-}" ]; then
+  read -r emu_program emu_args <<<"$EMU"
+  EMU="$(command -v "$emu_program") ${emu_args:-}"
+fi
 WORK=$(mktemp -d /tmp/ss-e2e.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 passed=0
