@@ -28,3 +28,9 @@ echo "== host: static Release, instruction counts against bench/instructions.txt
 cmake -S . -B "$build/release" -DCMAKE_BUILD_TYPE=Release -DSS_TESTS=OFF >/dev/null
 cmake --build "$build/release" -j "$jobs" --target systemstate_agent_plugin
 bench/instructions.sh "$build/release/src/main/systemstate_agent_plugin" --check
+
+echo "== host: memory bound of hostile requests (static Release), memcheck of a collection (dynamic build)"
+cmake -S . -B "$build/dynamic" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSS_TESTS=OFF >/dev/null
+cmake --build "$build/dynamic" -j "$jobs" --target systemstate_agent_plugin
+tests/e2e/release_checks.sh "$build/release/src/main/systemstate_agent_plugin" \
+  "$build/dynamic/src/main/systemstate_agent_plugin"
