@@ -21,6 +21,9 @@ cmake -S . -B "$build/armhf" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake 
 cmake --build "$build/armhf" -j "$jobs"
 ctest --test-dir "$build/armhf" --output-on-failure -j "$jobs"
 
+echo "== package: armhf .deb, installed layout, version, stack frames from the stripped binary"
+scripts/package_test.sh "$build/armhf" qemu-arm
+
 echo "== fuzzing: every reader of outside input, bounded time per target"
 BUILD_DIR="$build" scripts/fuzz.sh
 
