@@ -2,35 +2,10 @@
 
 #include <string_view>
 
+#include "common/runtime/util/path.h"
+
 namespace common::clar {
 namespace {
-
-// `path` without redundant separators, "." elements and ".." elements that can be resolved
-// lexically; "." when nothing remains.
-std::string Clean(std::string_view path) {
-  const bool rooted = !path.empty() && path.front() == '/';
-  std::vector<std::string_view> parts;
-  while (!path.empty()) {
-    const std::size_t slash = path.find('/');
-    const std::string_view part = path.substr(0, slash);
-    path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") {
-        parts.pop_back();
-        continue;
-      }
-      if (rooted) continue;  // nothing above the root
-    }
-    parts.push_back(part);
-  }
-  std::string out = rooted ? "/" : "";
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += '/';
-    out += parts[i];
-  }
-  return out.empty() ? "." : out;
-}
 
 class serviceInit final : public ServiceInit {
  public:
@@ -66,9 +41,7 @@ class serviceInit final : public ServiceInit {
   void setupExecutablePath(const std::vector<std::string>& args) {
     const std::string* program = At(args, 0);
     if (program == nullptr) return;
-    const std::size_t slash = program->rfind('/');
-    executablePath_ =
-        slash == std::string::npos ? "." : Clean(std::string_view(*program).substr(0, slash + 1));
+    executablePath_ = common::runtime::util::DirPath(*program);
   }
 
   std::string configFilePath_;

@@ -13,31 +13,14 @@
 
 #include "common/env/look_path.h"
 #include "common/io/io.h"
+#include "common/io/unique_fd.h"
 
 namespace common::env {
 namespace {
 
 using common::exception::Plain;
 
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    reset(std::exchange(other.fd_, -1));
-    return *this;
-  }
-  ~UniqueFd() { reset(); }
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
+using common::io::UniqueFd;
 
 struct Pipe {
   UniqueFd read, write;

@@ -10,7 +10,7 @@
 
 #include "common/format/format.h"
 #include "common/io/io.h"
-#include "common/runtime/logger/unique_fd.h"
+#include "common/io/unique_fd.h"
 
 namespace common::runtime::logger {
 namespace {
@@ -40,12 +40,12 @@ bool Copy(int in, gzFile gz) {
 }  // namespace
 
 Error compressLogFile(const std::string& src, const std::string& dst) {
-  UniqueFd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+  common::io::UniqueFd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in) return Failed("failed to open log file", "open", src, errno);
   struct stat st {};
   if (::fstat(in.get(), &st) != 0) return Failed("failed to stat log file", "stat", src, errno);
   const mode_t mode = st.st_mode & 07777;
-  UniqueFd out(::open(dst.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, mode));
+  common::io::UniqueFd out(::open(dst.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, mode));
   if (!out) return Failed("failed to open compressed log file", "open", dst, errno);
   // The creation mode passes through the umask; the backup keeps exactly what the log file had.
   if (::fchmod(out.get(), mode) != 0) {

@@ -87,7 +87,7 @@ Error RotatingFileWriter::openExistingOrNew(std::size_t writeLength) {
                    std::make_shared<PathError>("stat", options_.filename, errno));
   }
   if (st.st_size + static_cast<std::int64_t>(writeLength) >= options_.maxBytes) return rotate();
-  UniqueFd fd(::open(options_.filename.c_str(), O_APPEND | O_WRONLY | O_CLOEXEC));
+  common::io::UniqueFd fd(::open(options_.filename.c_str(), O_APPEND | O_WRONLY | O_CLOEXEC));
   if (!fd) return openNew();  // an old file we cannot append to is set aside
   file_ = std::move(fd);
   size_ = st.st_size;
@@ -111,7 +111,7 @@ Error RotatingFileWriter::openNew() {
                      std::make_shared<PathError>("rename", name + " " + backup, errno));
     }
   }
-  UniqueFd fd(::open(name.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, mode));
+  common::io::UniqueFd fd(::open(name.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, mode));
   if (!fd) return Wrapped("can't open new logfile", std::make_shared<PathError>("open", name, errno));
   // The creation mode passes through the umask; the new file takes exactly what the old one had.
   if (existed && (::fchmod(fd.get(), mode) != 0 || ::fchown(fd.get(), old.st_uid, old.st_gid) != 0)) {

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "common/io/io.h"
+#include "common/io/unique_fd.h"
 #include "common/runtime/logger/clock.h"
-#include "common/runtime/logger/unique_fd.h"
 
 namespace common::runtime::logger {
 
@@ -52,7 +52,7 @@ class RotatingFileWriter : public common::io::WriteCloser {
 
   const RotationOptions options_;
   std::mutex mutex_;  // guards file_ and size_
-  UniqueFd file_;
+  common::io::UniqueFd file_;
   std::int64_t size_ = 0;
 
   std::mutex cleanupMutex_;  // guards the three below

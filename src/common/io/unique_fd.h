@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace common::runtime::logger {
+namespace common::io {
 
 class UniqueFd {
  public:
@@ -33,4 +33,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace common::runtime::logger
+}  // namespace common::io
