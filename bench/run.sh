@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The performance table: overhead over the floor of the commands the plugin must run, the
+# plugin's own instruction counts, its peak resident memory and the size of the ARM binary.
+# Builds the static Release binaries (host and armhf) if needed. Usage: bench/run.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build/release" -DCMAKE_BUILD_TYPE=Release -DSS_TESTS=OFF >/dev/null
+cmake --build "$build/release" -j "$(nproc)" --target systemstate_agent_plugin >/dev/null 2>&1
+# The device tree of ./test.sh (Release, static), reused when present.
+cmake -S . -B "$build/armhf" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build/armhf" -j "$(nproc)" --target systemstate_agent_plugin >/dev/null 2>&1
+plugin=$(realpath "$build/release/src/main/systemstate_agent_plugin")
+arm=$(realpath "$build/armhf/src/main/systemstate_agent_plugin")
+
+bench=$(mktemp -d /tmp/ss-bench.XXXXXX)
+trap 'rm -rf "$bench"' EXIT
+g++ -O2 -static -std=c++20 -o "$bench/floor" bench/floor_driver.cpp
+
+# 1. Overhead ratio: real commands on this machine, 8 fixed sessions; the checksum is in place, so
+# each run is the usual unchanged collection. The floor runs the same command lines the plugin ran.
+mkdir -p "$bench/case/state" "$bench/case/fake" "$bench/case/bin"
+cp examples/systemstate_agent_plugin_cfg.json "$bench/case/state/"
+s=()
+for i in 0 1 2 3 4 5 6 7; do s+=("$(printf '[7] [%05d] [%-4.4s] [%-32s] [%-32s] [%-256s] [%-15s] [2024-03-09T14:0%d:00,000000+00:00]' \
+  $((1000 + i)) "$i" "user$i" "pts/$i" 10.0.0.1 10.0.0.1 "$i")"); done
+printf '%s\n' "${s[@]}" | utmpdump -r >"$bench/case/utmp" 2>/dev/null
+printf 'sudo:x:27:user1,user5\n' >"$bench/case/group"
+printf 'GET /systemstate HTTP/1.1\r\nX-Request-Id: bench\r\n\r\n' >"$bench/request"
+sandbox="unshare -m --propagation private bash $PWD/tests/e2e/sandbox.sh $bench/case"
+cfg=$bench/case/state/systemstate_agent_plugin_cfg.json
+$sandbox "$plugin" "$cfg" "$bench/log" <"$bench/request" >/dev/null 2>&1
+# Which command lines does the plugin run here? Shims that record and pass on tell, once.
+mkdir -p "$bench/shims"
+for cmd in who last uptime cat; do
+  printf '#!/bin/bash\nprintf "%%s\\n" "%s${*:+ $*}" >>%s\nexec /usr/bin/%s "$@"\n' "$cmd" "$bench/lines" "$cmd" >"$bench/shims/$cmd"
+  chmod +x "$bench/shims/$cmd"
+done
+rm -f "$bench/case/bin"/*
+cp "$bench/shims"/* "$bench/case/bin/"
+$sandbox "$plugin" "$cfg" "$bench/log" <"$bench/request" >/dev/null 2>&1
+rm -f "$bench/case/bin"/*
+floor_args=""
+while IFS= read -r l; do floor_args+=" '$l'"; done <"$bench/lines"
+
+hyperfine --warmup 5 --runs 60 --export-json "$bench/hf.json" \
+  "$sandbox $plugin $cfg $bench/log <$bench/request >/dev/null 2>&1" \
+  "$sandbox $bench/floor$floor_args <$bench/request >/dev/null 2>&1" >"$bench/hf.txt" 2>&1
+read -r plugin_ms floor_ms < <(grep -o '"mean": [0-9.e-]*' "$bench/hf.json" | awk '{printf "%s ", $2 * 1000} END {print ""}')
+ratio=$(awk -v a="$plugin_ms" -v b="$floor_ms" 'BEGIN {printf "%.3f", a / b}')
+
+# 2. Instruction counts of the plugin's own process.
+counts=$(bench/instructions.sh "$plugin")
+
+# 3. Peak resident memory of a collection with its checksum state in place, and of the first one
+# on a device (no checksum file: its error is logged with a resolved stack frame).
+peak_rss() {
+  $sandbox /usr/bin/time -f %M -o "$bench/rss" "$plugin" "$cfg" "$bench/log" <"$bench/request" >/dev/null 2>&1
+  tail -1 "$bench/rss"
+}
+rss_kib=$(peak_rss)
+rm -f "$bench/case/state/platform_systemstate_checksum_cfg.json"
+first_rss_kib=$(peak_rss)
+
+# 4. Size of the ARM binary as shipped: stripped, with its debug information in a separate file.
+arm-linux-gnueabihf-objcopy --strip-debug --strip-unneeded "$arm" "$bench/arm-stripped"
+arm_size=$(stat -c %s "$bench/arm-stripped")
+
+printf '| figure | value | target |\n|---|---|---|\n'
+printf '| collection wall time, plugin / floor (%s command lines) | %.2f ms / %.2f ms = %s | <= 1.05 |\n' \
+  "$(wc -l <"$bench/lines")" "$plugin_ms" "$floor_ms" "$ratio"
+while read -r name n; do
+  case $name in
+    version) target='<= 400,000' ;;
+    collection) target='<= 2,000,000' ;;
+    *) target='' ;;
+  esac
+  printf '| instructions, %s | %s | %s |\n' "$name" "$n" "$target"
+done <<<"$counts"
+printf '| peak resident memory, collection | %s KiB | <= 3072 KiB |\n' "$rss_kib"
+printf '| peak resident memory, first collection on a device | %s KiB | |\n' "$first_rss_kib"
+printf '| ARM static binary, stripped | %s bytes (%.2f MiB) | <= 2.5 MiB |\n' "$arm_size" "$(awk -v s="$arm_size" 'BEGIN {print s / 1048576}')"
