@@ -53,15 +53,37 @@ ratio=$(awk -v a="$plugin_ms" -v b="$floor_ms" 'BEGIN {printf "%.3f", a / b}')
 # 2. Instruction counts of the plugin's own process.
 counts=$(bench/instructions.sh "$plugin")
 
-# 3. Peak resident memory of a collection with its checksum state in place, and of the first one
-# on a device (no checksum file: its error is logged with a resolved stack frame).
+# 3. Peak resident memory of the plugin's own process. The figure a run reports is the largest of
+# the process and its children, and a real shell is as large as the plugin: here the shell is a
+# tiny stand-in answering from the fixed outputs of the end-to-end tests.
+g++ -O2 -static -std=c++20 -o "$bench/fake-bash" bench/fake_shell.cpp
+EMU=""
+source tests/e2e/lib.sh
+trap 'rm -rf "$bench" "$WORK"' EXIT
 peak_rss() {
-  $sandbox /usr/bin/time -f %M -o "$bench/rss" "$plugin" "$cfg" "$bench/log" <"$bench/request" >/dev/null 2>&1
-  tail -1 "$bench/rss"
+  local name=$1
+  shift
+  EMU="/usr/bin/time -f %M -o $C/rss"
+  "$@"
+  EMU=""
+  tail -1 "$C/rss"
 }
-rss_kib=$(peak_rss)
-rm -f "$bench/case/state/platform_systemstate_checksum_cfg.json"
-first_rss_kib=$(peak_rss)
+rss_case() {
+  new_case "$1"
+  usual_facts
+  sessions "${s_lines[@]}"
+  rm -f "$C/bin"/*
+  ln -s "$bench/fake-bash" "$C/bin/bash"
+  touch "$C/isolated-path"
+}
+s_lines=()
+for i in 0 1 2 3 4 5 6 7; do s_lines+=("user$i pts/$i 2024-03-09T14:0$i:00"); done
+PLUGIN=$plugin
+rss_case rss-first
+first_rss_kib=$(peak_rss first request 'GET /systemstate HTTP/1.1\r\n\r\n')
+sessions "user0 pts/0 2024-03-09T14:00:00"
+rss_kib=$(peak_rss change request 'GET /systemstate HTTP/1.1\r\n\r\n')
+unchanged_rss_kib=$(peak_rss unchanged request 'GET /systemstate HTTP/1.1\r\n\r\n')
 
 # 4. Size of the ARM binary as shipped: stripped, with its debug information in a separate file.
 arm-linux-gnueabihf-objcopy --strip-debug --strip-unneeded "$arm" "$bench/arm-stripped"
@@ -78,6 +100,7 @@ while read -r name n; do
   esac
   printf '| instructions, %s | %s | %s |\n' "$name" "$n" "$target"
 done <<<"$counts"
-printf '| peak resident memory, collection | %s KiB | <= 3072 KiB |\n' "$rss_kib"
+printf '| peak resident memory, collection that reports a change / unchanged | %s KiB / %s KiB | <= 3072 KiB |\n' \
+  "$rss_kib" "$unchanged_rss_kib"
 printf '| peak resident memory, first collection on a device | %s KiB | |\n' "$first_rss_kib"
 printf '| ARM static binary, stripped | %s bytes (%.2f MiB) | <= 2.5 MiB |\n' "$arm_size" "$(awk -v s="$arm_size" 'BEGIN {print s / 1048576}')"
