@@ -8,7 +8,7 @@ host_pkgs=(cmake g++ make git file pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   g++-arm-linux-gnueabihf qemu-user
-  hyperfine valgrind util-linux)
+  hyperfine valgrind time util-linux)
 arm_pkgs=(libboost-dev:armhf libre2-dev:armhf libmd-dev:armhf zlib1g-dev:armhf
   libgtest-dev:armhf libgmock-dev:armhf)
 
