@@ -2,43 +2,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "common/json/factory.h"
 #include "common/json/temp_dir.h"
-#include "config/cfg_dal.h"
+#include "config/fakes.h"
 #include "msgl/fakes.h"
 #include "msgl/handler.h"
 #include "sysstate/util/capture_log.h"
 
 namespace msgl {
 namespace {
-
-class pathOnly final : public common::clar::ServiceInit {
- public:
-  explicit pathOnly(std::string path) : path_(std::move(path)) {}
-  std::string GetConfigPath() const override { return path_; }
-  std::string GetExecutablePath() const override { return ""; }
-  std::string GetLogFilePath() const override { return ""; }
-  void SetupOsArgs(const std::string&, const std::string&, const std::vector<std::string>&, int,
-                   int) override {}
-
- private:
-  std::string path_;
-};
-
-class fileDeps final : public config::CfgDalDependencies {
- public:
-  explicit fileDeps(std::string path) : init_(std::make_shared<pathOnly>(std::move(path))) {}
-  std::shared_ptr<common::json::DeserializerJSON> GetDeserializerJSON() override {
-    return common::json::FactoryJSONImpl().GetDeserializerJSON();
-  }
-  std::shared_ptr<common::json::SerializerJSON> GetSerializerJSON() override {
-    return common::json::FactoryJSONImpl().GetSerializerJSON();
-  }
-  std::shared_ptr<common::clar::ServiceInit> GetServiceInit() override { return init_; }
-
- private:
-  std::shared_ptr<common::clar::ServiceInit> init_;
-};
 
 // Processes updating the same configuration file at once each add keys of their own; without the
 // store's lock around read, merge and write, one process's write drops what another just wrote.
@@ -53,10 +24,10 @@ TEST(HandleConfig, UpdatesFromProcessesRunningAtOnceAllLand) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      auto handler = newHandler(
-          {std::make_shared<model::SysStatePluginConfig>(), sysstate::testing::CaptureLog().log,
-           std::make_shared<testing::FakeProvider>(), std::make_shared<testing::FakeUptime>(),
-           config::GetSysStateConfigService(config::GetSysStateConfigDal(std::make_shared<fileDeps>(path)))});
+      auto handler =
+          newHandler({std::make_shared<model::SysStatePluginConfig>(), sysstate::testing::CaptureLog().log,
+                      std::make_shared<testing::FakeProvider>(), std::make_shared<testing::FakeUptime>(),
+                      config::GetSysStateConfigService(configtest::DalFor(path))});
       int failures = 0;
       for (int u = 0; u < kUpdates; ++u) {
         auto request = common::plugin::protocol::NewRequest();

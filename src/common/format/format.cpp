@@ -52,7 +52,10 @@ void AppendText(std::string& out, std::string_view s, Verb verb) {
   }
 }
 
-void AppendInt(std::string& out, std::int64_t v, Verb verb) {
+namespace {
+
+template <class T>
+void AppendInteger(std::string& out, T v, Verb verb) {
   switch (verb.letter) {
     case 'd':
     case 'v':
@@ -69,22 +72,11 @@ void AppendInt(std::string& out, std::int64_t v, Verb verb) {
   }
 }
 
-void AppendUint(std::string& out, std::uint64_t v, Verb verb) {
-  switch (verb.letter) {
-    case 'd':
-    case 'v':
-      AppendDigits(out, v, 10);
-      return;
-    case 'x':
-      AppendDigits(out, v, 16);
-      return;
-    default: {
-      std::string digits;
-      AppendDigits(digits, v, 10);
-      AppendBadVerb(out, verb, digits);
-    }
-  }
-}
+}  // namespace
+
+void AppendInt(std::string& out, std::int64_t v, Verb verb) { AppendInteger(out, v, verb); }
+
+void AppendUint(std::string& out, std::uint64_t v, Verb verb) { AppendInteger(out, v, verb); }
 
 void AppendBool(std::string& out, bool v, Verb verb) {
   const char* text = v ? "true" : "false";
