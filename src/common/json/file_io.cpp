@@ -1,22 +1,21 @@
 #include "common/json/file_io.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 #include "common/io/io.h"
+#include "common/io/unique_fd.h"
 
 namespace common::json {
 
 using common::exception::Error;
 using common::io::PathError;
+using common::io::UniqueFd;
 
 namespace {
 
@@ -24,44 +23,11 @@ Error OsError(const char* op, const std::string& path, int err) {
   return std::make_shared<PathError>(op, path, err);
 }
 
-// Closes the descriptor it holds when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// A name no other process can guess, so nobody can plant a file or link there first.
-std::string RandomSuffix() {
-  unsigned char bytes[8] = {};
-  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-    // Without the kernel's generator the name is only unique; O_EXCL still refuses a planted file.
-    static std::uint64_t counter = 0;
-    const std::uint64_t mix = static_cast<std::uint64_t>(::getpid()) << 32 ^ ++counter;
-    for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(mix >> (8 * i));
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out += kHex[b >> 4];
-    out += kHex[b & 0xF];
-  }
-  return out;
-}
-
 }  // namespace
 
 std::pair<std::string, Error> ReadWholeFile(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return {std::string(), OsError("open", path, errno)};
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return {std::string(), OsError("open", path, errno)};
   std::string out;
   char buf[65536];
   for (;;) {
@@ -89,15 +55,14 @@ Error FileReplacement::Create() {
   const std::size_t slash = target_.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  for (int attempt = 0;; ++attempt) {
-    std::string temp = dir + "." + base + ".tmp-" + RandomSuffix();
-    fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) {
-      temp_ = std::move(temp);
-      break;
-    }
-    if (errno != EEXIST || attempt == 100) return OsError("open", path_, errno);
-  }
+  // One temporary name per target. Writers hold the target's lock, so a file already there was
+  // left by a writer that was killed: it is removed, never opened or followed, and a writer killed
+  // again leaves no more than this one file behind.
+  std::string temp = dir + "." + base + ".tmp";
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return OsError("open", path_, errno);
+  fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd_ < 0) return OsError("open", path_, errno);
+  temp_ = std::move(temp);
   if (exists && ::fchmod(fd_, st.st_mode & 07777) != 0) return OsError("chmod", path_, errno);
   return nullptr;
 }
@@ -133,8 +98,8 @@ Error FileReplacement::Commit(bool& renameFailed) {
   // Make the new directory entry itself durable; the file is in place either way.
   const std::size_t slash = target_.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
-  Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd.get() >= 0) ::fsync(dirFd.get());
+  UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd) ::fsync(dirFd.get());
   return nullptr;
 }
 

@@ -21,9 +21,11 @@ class FileReplacement {
   FileReplacement& operator=(const FileReplacement&) = delete;
   ~FileReplacement();
 
-  // Creates the temporary file, exclusively and under an unpredictable name, with the permission
-  // bits of the existing file, or 0666 less the file-creation mask. Fails, creating nothing, when
-  // the path is a directory or an existing file that may not be written.
+  // Creates the temporary file ".<name>.tmp" beside the target, exclusively, after removing
+  // whatever a killed writer left under that name, with the permission bits of the existing file,
+  // or 0666 less the file-creation mask. Fails, creating nothing, when the path is a directory or
+  // an existing file that may not be written.
+  // REQUIRES: the caller holds the target's lock, so that no other writer uses the same name.
   common::exception::Error Create();
   // Appends `data` to the temporary file.
   common::exception::Error Write(std::string_view data);

@@ -20,6 +20,8 @@ class SerializerJSON {
   // Replaces the file at `path` by the serialized value, atomically: on any failure the old file
   // stays as it was. "JSONEmptyFilePath" for an empty path; "ErrJSONFileCreateError" around the
   // operating-system error when the file cannot be created or replaced; else as Serialize.
+  // REQUIRES: no other writer of `path` runs at the same time (hold its lock): writers of one path
+  // share one temporary file name, so that a killed writer leaves at most one file behind.
   virtual common::exception::Error WriteFile(std::string_view path, Value value) = 0;
 };
 

@@ -245,6 +245,26 @@ TEST_F(JsonFiles, WriteFileCreatesWithUmaskAndWritesThroughLinks) {
   EXPECT_EQ(dir.Read("new.json"), "{\n   \"a\": \"via link\",\n   \"b\": 0\n}\n");
 }
 
+TEST_F(JsonFiles, WriteFileRemovesWhatAKilledWriterLeft) {
+  // A writer killed before its rename leaves the temporary file; the next one removes it, and
+  // removes a link planted under that name instead of writing through it.
+  const std::string path = dir.Write("cfg.json", "{\"old\": true}\n");
+  const std::string outside = dir.Write("outside.json", "untouched\n");
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "planted link" : "stale file");
+    if (link) {
+      std::filesystem::create_symlink(outside, dir.Path(".cfg.json.tmp"));
+    } else {
+      dir.Write(".cfg.json.tmp", "{\"half\": ");
+    }
+    ASSERT_EQ(writer->WriteFile(path, Inner{"new", 1}), nullptr);
+    EXPECT_EQ(dir.Read("cfg.json"), "{\n   \"a\": \"new\",\n   \"b\": 1\n}\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.Path(".cfg.json.tmp"))));
+  }
+  EXPECT_EQ(dir.Read("outside.json"), "untouched\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
 TEST_F(JsonFiles, FailedWriteFileKeepsTheOldFile) {
   EXPECT_EQ(CodeOf(writer->WriteFile("", Inner{})), "JSONEmptyFilePath");
 
