@@ -17,8 +17,9 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT SS_SANITIZE)
 endif()
 
 # 64-bit file offsets and inode numbers: without them stat and readdir fail with EOVERFLOW on
-# 32-bit ARM for large values.
-add_compile_definitions(_FILE_OFFSET_BITS=64)
+# 32-bit ARM for large values. 64-bit time (which needs the former): the devices outlive
+# 2038-01-19, when a 32-bit time_t runs out; common/format/time.h asserts it.
+add_compile_definitions(_FILE_OFFSET_BITS=64 _TIME_BITS=64)
 
 # Frames of coded errors resolve to functions, files and lines: keep debug information, at level 1
 # (functions and line tables, no variables), which is all that needs and takes less than half the

@@ -1,10 +1,9 @@
 #pragma once
 // The collection pipeline: the four collectors one after the other, the last logged-on user
 // reconciled with the sessions open now, and the change detection deciding what is reported.
-#include <functional>
 #include <memory>
 
-#include "common/format/rfc3339.h"
+#include "common/format/clock.h"
 #include "common/runtime/logger/log.h"
 #include "sysstate/model/checksum_handler.h"
 #include "sysstate/model/collectors.h"
@@ -12,8 +11,7 @@
 
 namespace sysstate {
 
-// The current instant; replaceable so that tests fix it.
-using Clock = std::function<common::format::Time()>;
+using common::format::Clock;
 
 // What a pipeline works with; none may be null.
 struct Dependencies {

@@ -69,6 +69,24 @@ request "$GET_COLLECTION"
 grep -q '^HTTP/1.1 200 OK' "$C/out" && ok || bad "changed state not reported" "$(cat "$C/out")"
 grep -q '"username": "alice",' "$C/out" && ! grep -q bob "$C/out" && ok || bad "changed state content" "$(cat "$C/out")"
 
+# --- dates past 2038, when a 32-bit time_t has run out: the device answers as the host ---
+new_case past-2038
+usual_facts
+answer "who -b" "         system boot  2040-03-09 14:05"
+sessions "carol pts/2 2040-03-09T00:00:00"
+request "$GET_COLLECTION"
+grep -q '"lastBootUpTimeUTC": "2040-03-09T14:05:00Z"' "$C/out" && ok || bad "boot time from who" "$(cat "$C/out")"
+[ "$(grep -c '"logonTime": "2040-03-09T00:00:00Z"' "$C/out")" == 2 ] && ok || bad "login time" "$(cat "$C/out")"
+# An unchanged state stays unreported while the period since a report stamped past 2038 runs.
+sed -i -E 's/"LastSnapshotSentAt": "[^"]*"/"LastSnapshotSentAt": "2040-03-09T00:00:00Z"/' \
+  "$C/state/platform_systemstate_checksum_cfg.json"
+request "$GET_COLLECTION"
+grep -q '^HTTP/1.1 204 No Content' "$C/out" && ok || bad "unchanged state reported" "$(cat "$C/out")"
+answer "who -b" "" 1
+answer "last reboot -1 -F" "reboot   system boot  6.1.0-18-armmp   Fri Mar  9 14:05:07 2040   still running"
+request "$GET_COLLECTION"
+grep -q '"lastBootUpTimeUTC": "2040-03-09T14:05:07Z"' "$C/out" && ok || bad "boot time from last" "$(cat "$C/out")"
+
 # --- uptime route ---
 new_case uptime
 answer "cat /proc/uptime" "12345.67 99.00"

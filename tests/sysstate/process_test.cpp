@@ -40,6 +40,19 @@ TEST(Process, AssemblesTheRecordFromTheCollectorsInOrder) {
       R"("logonTime":"2024-03-09T15:00:00Z"}],"uptime":{"systemUptime":6900}})");
 }
 
+// Past 2038, when a 32-bit time_t has run out.
+TEST(Process, StampsTheRecordPast2038) {
+  for (const char* now : {"2038-01-19T03:14:08Z", "2100-02-28T23:59:59.5Z"}) {
+    SCOPED_TRACE(now);
+    Pipeline p;
+    p.now = testing::At(now);
+    auto [record, err] = p.Process();
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(JSON(record).starts_with(std::string(R"({"createTimeUTC":")") + now + R"(",)"))
+        << JSON(record);
+  }
+}
+
 // A failed collector leaves its part out and is logged; only the uptime's failure fails the
 // collection, and even then the record goes through the change detection.
 TEST(Process, CollectorErrors) {

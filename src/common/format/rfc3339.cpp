@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "common/format/cursor.h"
+
 namespace common::format {
 
 using common::exception::Error;
@@ -29,6 +31,12 @@ void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
   y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
 }
 
+int DaysInMonth(std::int64_t y, int m) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m == 2 && leap ? 29 : kDays[m - 1];
+}
+
 namespace {
 
 void AppendPadded(std::string& out, std::int64_t v, int width) {
@@ -39,49 +47,15 @@ void AppendPadded(std::string& out, std::int64_t v, int width) {
   out.append(buf, res.ptr);
 }
 
-// Reads exactly `width` digits at `pos`.
-bool ReadDigits(std::string_view s, std::size_t& pos, std::size_t width, int& value) {
-  if (pos + width > s.size()) return false;
-  value = 0;
-  for (std::size_t i = 0; i < width; ++i) {
-    const char c = s[pos + i];
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  pos += width;
-  return true;
-}
-
-bool Expect(std::string_view s, std::size_t& pos, char c) {
-  if (pos >= s.size() || s[pos] != c) return false;
-  ++pos;
-  return true;
-}
-
 }  // namespace
-
-Time Time::Now() { return FromTimePoint(std::chrono::system_clock::now()); }
-
-Time Time::FromTimePoint(std::chrono::system_clock::time_point t) {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-  std::int64_t secs = ns / 1'000'000'000;
-  std::int64_t frac = ns % 1'000'000'000;
-  if (frac < 0) {
-    frac += 1'000'000'000;
-    --secs;
-  }
-  return Time{secs, static_cast<std::int32_t>(frac)};
-}
 
 std::string FormatRFC3339(std::chrono::system_clock::time_point t) {
   return FormatRFC3339(Time::FromTimePoint(t));
 }
 
-std::string FormatRFC3339(Time t) {
-  const std::int64_t secs = t.unix;
-  const std::int64_t frac = t.nanos;
-  std::int64_t days = secs / 86400;
-  std::int64_t rem = secs % 86400;
+void AppendDateTime(std::string& out, std::int64_t unixSeconds, char dateSep, char between) {
+  std::int64_t days = unixSeconds / 86400;
+  std::int64_t rem = unixSeconds % 86400;
   if (rem < 0) {
     rem += 86400;
     --days;
@@ -89,19 +63,24 @@ std::string FormatRFC3339(Time t) {
   std::int64_t y;
   unsigned m, d;
   CivilFromDays(days, y, m, d);
-  std::string out;
-  out.reserve(32);
   AppendPadded(out, y, 4);
-  out += '-';
+  out += dateSep;
   AppendPadded(out, m, 2);
-  out += '-';
+  out += dateSep;
   AppendPadded(out, d, 2);
-  out += 'T';
+  out += between;
   AppendPadded(out, rem / 3600, 2);
   out += ':';
   AppendPadded(out, rem / 60 % 60, 2);
   out += ':';
   AppendPadded(out, rem % 60, 2);
+}
+
+std::string FormatRFC3339(Time t) {
+  const std::int64_t frac = t.nanos;
+  std::string out;
+  out.reserve(32);
+  AppendDateTime(out, t.unix, '-', 'T');
   if (frac != 0) {
     std::string digits;
     AppendPadded(digits, frac, 9);
@@ -117,49 +96,39 @@ std::pair<Time, Error> ParseRFC3339(std::string_view s) {
   auto fail = [&] {
     return std::pair<Time, Error>{Time{}, Plain("cannot parse \"" + std::string(s) + "\" as RFC 3339 time")};
   };
-  std::size_t pos = 0;
+  Cursor c(s);
   int year, month, day, hour, minute, second;
-  if (!ReadDigits(s, pos, 4, year) || !Expect(s, pos, '-') || !ReadDigits(s, pos, 2, month) ||
-      !Expect(s, pos, '-') || !ReadDigits(s, pos, 2, day) || pos >= s.size() ||
-      (s[pos] != 'T' && s[pos] != 't') || !ReadDigits(s, ++pos, 2, hour) || !Expect(s, pos, ':') ||
-      !ReadDigits(s, pos, 2, minute) || !Expect(s, pos, ':') || !ReadDigits(s, pos, 2, second)) {
+  if (!c.Number(4, 4, year) || !c.Char('-') || !c.Number(2, 2, month) || !c.Char('-') ||
+      !c.Number(2, 2, day) || !(c.Char('T') || c.Char('t')) || !c.Number(2, 2, hour) || !c.Char(':') ||
+      !c.Number(2, 2, minute) || !c.Char(':') || !c.Number(2, 2, second)) {
     return fail();
   }
-  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1] || (month == 2 && day == 29 && !leap) ||
-      hour > 23 || minute > 59 || second > 59) {
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 ||
+      second > 59) {
     return fail();
   }
   std::int64_t nanos = 0;
-  if (pos < s.size() && s[pos] == '.') {
-    ++pos;
-    int digits = 0;
-    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') {
+  if (c.Char('.')) {
+    int digits = 0, digit = 0;
+    while (c.Number(1, 1, digit)) {
       if (digits < 9) {
-        nanos = nanos * 10 + (s[pos] - '0');
+        nanos = nanos * 10 + digit;
         ++digits;
       }
-      ++pos;
     }
     if (digits == 0) return fail();
     for (; digits < 9; ++digits) nanos *= 10;
   }
   std::int64_t offset = 0;
-  if (pos < s.size() && (s[pos] == 'Z' || s[pos] == 'z')) {
-    ++pos;
-  } else if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) {
-    const int sign = s[pos++] == '-' ? -1 : 1;
+  const bool east = c.Char('+');
+  if (east || c.Char('-')) {
     int oh, om;
-    if (!ReadDigits(s, pos, 2, oh) || !Expect(s, pos, ':') || !ReadDigits(s, pos, 2, om) || oh > 23 ||
-        om > 59) {
-      return fail();
-    }
-    offset = sign * (oh * 3600 + om * 60);
-  } else {
+    if (!c.Number(2, 2, oh) || !c.Char(':') || !c.Number(2, 2, om) || oh > 23 || om > 59) return fail();
+    offset = (east ? 1 : -1) * (oh * 3600 + om * 60);
+  } else if (!c.Char('Z') && !c.Char('z')) {
     return fail();
   }
-  if (pos != s.size()) return fail();
+  if (!c.AtEnd()) return fail();
   const std::int64_t secs =
       DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 + hour * 3600 +
       minute * 60 + second - offset;

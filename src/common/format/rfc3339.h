@@ -1,30 +1,15 @@
 #pragma once
 // Instants and their RFC 3339 text: the one time formatter and parser of the system.
 #include <chrono>
-#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "common/exception/error.h"
+#include "common/format/time.h"
 
 namespace common::format {
-
-// An instant in UTC with nanoseconds. Unlike a nanosecond std::chrono time point it reaches the
-// year 1, the zero instant of stored records (0001-01-01T00:00:00Z).
-struct Time {
-  std::int64_t unix = kZeroUnix;  // whole seconds since 1970-01-01T00:00:00Z
-  std::int32_t nanos = 0;         // 0 .. 999,999,999
-
-  static constexpr std::int64_t kZeroUnix = -62135596800;  // 0001-01-01T00:00:00Z
-
-  static Time Now();
-  static Time FromUnix(std::int64_t seconds, std::int32_t nanos = 0) { return Time{seconds, nanos}; }
-  static Time FromTimePoint(std::chrono::system_clock::time_point t);
-  bool IsZero() const { return unix == kZeroUnix && nanos == 0; }
-  friend auto operator<=>(const Time&, const Time&) = default;
-};
 
 // "2024-03-09T14:05:07.004211123Z": UTC, fraction of up to nine digits with trailing zeros
 // dropped, none when zero; the year is written with at least four digits.
@@ -37,5 +22,12 @@ std::pair<Time, common::exception::Error> ParseRFC3339(std::string_view text);
 // Days since 1970-01-01 for a proleptic Gregorian date, and back (no time zone involved).
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d);
 void CivilFromDays(std::int64_t days, std::int64_t& y, unsigned& m, unsigned& d);
+
+// The number of days of month `m` (1 to 12) in year `y`.
+int DaysInMonth(std::int64_t y, int m);
+
+// Appends the UTC date and time of day of `unixSeconds`: year (at least four digits), month and day
+// joined by `dateSep`, then `between`, then hour, minute and second (two digits each) joined by ':'.
+void AppendDateTime(std::string& out, std::int64_t unixSeconds, char dateSep, char between);
 
 }  // namespace common::format

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "common/exception/error.h"
-#include "common/format/rfc3339.h"
+#include "common/format/clock.h"
 #include "common/runtime/logger/log.h"
 #include "config/cfg_service.h"
 #include "sysstate/model/checksum_handler.h"
@@ -20,8 +20,7 @@ namespace sysstate::checksum {
 using jsonMarshalFunc = std::function<std::pair<std::string, common::exception::Error>(
     const systemState::SystemStateCollection&)>;
 
-// The current instant; replaceable so that tests fix it.
-using Clock = std::function<common::format::Time()>;
+using common::format::Clock;
 
 // The detector over `cfg` (stored state and snapshot period), `marshal` and `log`. Concurrent
 // detectors, also in other processes, see each other's reports: the stored state is read, compared

@@ -1,18 +1,16 @@
 #pragma once
 // How long the system has been running, in whole seconds: the kernel's counter, else the boot
 // time that `uptime -s` prints.
-#include <functional>
 #include <memory>
 
 #include "common/env/env.h"
-#include "common/format/rfc3339.h"
+#include "common/format/clock.h"
 #include "common/runtime/logger/log.h"
 #include "sysstate/model/collectors.h"
 
 namespace sysstate::uptime {
 
-// The current instant; replaceable so that tests fix it.
-using Clock = std::function<common::format::Time()>;
+using common::format::Clock;
 
 // The uptime collector over `env` and `log`. Its Info gives an uptime report stamped with `clock`,
 // or no report and an error. Uptimes beyond the range of a signed 32-bit count of seconds (about

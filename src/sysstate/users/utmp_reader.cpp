@@ -30,7 +30,7 @@ std::vector<UserProcess> ParseUserProcesses(std::string_view bytes) {
     const std::string_view record = bytes.substr(at, kRecordSize);
     if (static_cast<std::int16_t>(LittleEndian(record, kTypeOffset, 2)) != kUserProcess) continue;
     out.push_back(UserProcess{Text(record, kUserOffset, kUserSize), Text(record, kLineOffset, kLineSize),
-                              static_cast<std::int32_t>(LittleEndian(record, kTimeSecondsOffset, 4))});
+                              LittleEndian(record, kTimeSecondsOffset, 4)});
   }
   return out;
 }

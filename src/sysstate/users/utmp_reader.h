@@ -23,14 +23,16 @@ inline constexpr std::size_t kLineOffset = 8;  // char[32]
 inline constexpr std::size_t kLineSize = 32;
 inline constexpr std::size_t kUserOffset = 44;  // char[32]
 inline constexpr std::size_t kUserSize = 32;
-inline constexpr std::size_t kTimeSecondsOffset = 340;  // int32
+inline constexpr std::size_t kTimeSecondsOffset = 340;  // 32 bits, read unsigned (below)
 inline constexpr std::int16_t kUserProcess = 7;
 
 // One login session as the accounting file records it.
 struct UserProcess {
-  std::string User;               // login name
-  std::string Line;               // terminal line
-  std::int32_t LoginSeconds = 0;  // since the Unix epoch
+  std::string User;  // login name
+  std::string Line;  // terminal line
+  // Since the Unix epoch. The format keeps 32 bits, and the C library stores the low 32 bits of
+  // seconds past 2038: read unsigned, they reach 2106, and nothing real was stored before 1970.
+  std::uint32_t LoginSeconds = 0;
 };
 
 // The user-process records of `bytes` in their order; a partial last record is ignored.

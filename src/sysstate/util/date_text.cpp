@@ -1,11 +1,11 @@
 #include "sysstate/util/date_text.h"
 
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <ctime>
 #include <string>
 
+#include "common/format/cursor.h"
 #include "common/format/format.h"
 #include "common/io/io.h"
 
@@ -13,71 +13,13 @@ namespace sysstate::util {
 namespace {
 
 using common::exception::Plain;
+using common::format::Cursor;
+using common::format::DaysInMonth;
 using common::format::Sprintf;
 
 constexpr std::array<std::string_view, 7> kWeekdays = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
 constexpr std::array<std::string_view, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
                                                       "jul", "aug", "sep", "oct", "nov", "dec"};
-
-// Reads a text left to right; every step fails without moving past what it could not read.
-class Cursor {
- public:
-  explicit Cursor(std::string_view s) : s_(s) {}
-
-  bool Number(int minDigits, int maxDigits, int& out) {
-    int n = 0, v = 0;
-    while (n < maxDigits && n < static_cast<int>(s_.size()) &&
-           std::isdigit(static_cast<unsigned char>(s_[n]))) {
-      v = v * 10 + (s_[n] - '0');
-      ++n;
-    }
-    if (n < minDigits) return false;
-    s_.remove_prefix(n);
-    out = v;
-    return true;
-  }
-
-  bool Char(char c) {
-    if (s_.empty() || s_.front() != c) return false;
-    s_.remove_prefix(1);
-    return true;
-  }
-
-  bool Blanks() {
-    if (!Char(' ')) return false;
-    while (Char(' ')) {
-    }
-    return true;
-  }
-
-  // The index of the three-letter name in `names`, letter case ignored.
-  template <std::size_t N>
-  bool Name(const std::array<std::string_view, N>& names, int& out) {
-    if (s_.size() < 3) return false;
-    std::string word(s_.substr(0, 3));
-    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (std::size_t i = 0; i < N; ++i) {
-      if (names[i] == word) {
-        s_.remove_prefix(3);
-        out = static_cast<int>(i);
-        return true;
-      }
-    }
-    return false;
-  }
-
-  bool AtEnd() const { return s_.empty(); }
-
- private:
-  std::string_view s_;
-};
-
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
-}
 
 Error Malformed(std::string_view text, std::string_view layout) {
   return Plain(Sprintf("cannot read \"%s\" as a date and time of the form \"%s\"", text, layout));

@@ -52,6 +52,10 @@ TEST(BootTime, WhoOutputReadInTheLocalZone) {
       {testing::kNewYork, "         system boot  2024-01-15 09:30", "2024-01-15T14:30:00Z"},
       {testing::kNewYork, "         system boot  2024-07-15 9:30", "2024-07-15T13:30:00Z"},
       {testing::kUTC, "2024-03-09 14:05", "2024-03-09T14:05:00Z"},
+      // Past 2038, when a 32-bit time_t has run out.
+      {testing::kUTC, "         system boot  2040-03-09 14:05", "2040-03-09T14:05:00Z"},
+      {testing::kNewYork, "         system boot  2040-07-15 9:30", "2040-07-15T13:30:00Z"},
+      {testing::kNewYork, "         system boot  2106-02-07 06:28", "2106-02-07T11:28:00Z"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.tz) + " / " + c.who);
@@ -84,6 +88,14 @@ TEST(BootTime, LastRebootUsedWhenWhoGivesNoReadableDate) {
       {"day of two digits", testing::kUTC, "", nullptr,
        "reboot   system boot  5.10.0   Tue Dec 31 23:59:59 2024 - Wed Jan  1 00:10:00 2025  (00:10)",
        "2024-12-31T23:59:59Z"},
+      {"last after 2038", testing::kUTC, "", Plain("exit status 1"),
+       "reboot   system boot  6.1.0-18-armmp   Fri Mar  9 14:05:07 2040   still running",
+       "2040-03-09T14:05:07Z"},
+      {"last after 2038 in New York", testing::kNewYork, "", nullptr,
+       "reboot   system boot  6.1.0-18-armmp   Mon Jul  4 23:59:59 2050   still running",
+       "2050-07-05T03:59:59Z"},
+      {"who prints a five-digit year", testing::kUTC, "system boot  10000-01-01 00:00", nullptr, kRebootLine,
+       "2024-03-09T14:05:07Z"},
       {"first date anywhere in the output", testing::kUTC, "", nullptr,
        "some header line\nreboot   system boot  Sat Mar 9 14:05:07 2024   still running",
        "2024-03-09T14:05:07Z"},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -48,26 +49,40 @@ class ChecksumFileTest : public ::testing::Test {
 };
 
 TEST_F(ChecksumFileTest, FollowsEachReport) {
-  Time now = common::format::ParseRFC3339("2024-03-09T16:00:00.25Z").first;
-  auto detector = Detector([&now] { return now; });
+  struct Case {
+    const char* first;    // the first report
+    const char* renewed;  // the report after the period has run out
+  };
+  const Case cases[] = {
+      {"2024-03-09T16:00:00.25Z", "2024-03-09T16:01:01.25Z"},
+      // Past 2038, when a 32-bit time_t has run out.
+      {"2038-01-19T03:14:08Z", "2038-01-19T03:15:09Z"},
+      {"2100-02-28T23:59:59.5Z", "2100-03-01T00:01:00.5Z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    std::remove(dir.Path(kChecksumFile).c_str());
+    Time now = common::format::ParseRFC3339(c.first).first;
+    auto detector = Detector([&now] { return now; });
 
-  model::ChangeState got = detector->ValidateDataChanged(testing::KnownState());
-  EXPECT_TRUE(got.Changed);
-  EXPECT_EQ(got.Err, nullptr);
-  EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(testing::kKnownStateDigest, "2024-03-09T16:00:00.25Z"));
+    model::ChangeState got = detector->ValidateDataChanged(testing::KnownState());
+    EXPECT_TRUE(got.Changed);
+    EXPECT_EQ(got.Err, nullptr);
+    EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(testing::kKnownStateDigest, c.first));
 
-  now.unix += 60;  // the deadline's own second
-  got = detector->ValidateDataChanged(testing::KnownState());
-  EXPECT_FALSE(got.Changed);
-  EXPECT_EQ(got.Err, nullptr);
-  EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(testing::kKnownStateDigest, "2024-03-09T16:00:00.25Z"));
+    now.unix += 60;  // the deadline's own second
+    got = detector->ValidateDataChanged(testing::KnownState());
+    EXPECT_FALSE(got.Changed);
+    EXPECT_EQ(got.Err, nullptr);
+    EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(testing::kKnownStateDigest, c.first));
 
-  now.unix += 1;
-  got = detector->ValidateDataChanged(testing::KnownState());
-  EXPECT_TRUE(got.Changed);
-  EXPECT_TRUE(got.SnapshotExpired);
-  EXPECT_EQ(got.Err, nullptr);
-  EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(testing::kKnownStateDigest, "2024-03-09T16:01:01.25Z"));
+    now.unix += 1;
+    got = detector->ValidateDataChanged(testing::KnownState());
+    EXPECT_TRUE(got.Changed);
+    EXPECT_TRUE(got.SnapshotExpired);
+    EXPECT_EQ(got.Err, nullptr);
+    EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(testing::kKnownStateDigest, c.renewed));
+  }
 }
 
 // Plugin processes that collect the same new state at once report it once: each reads, compares

@@ -28,8 +28,10 @@ struct Fixture {
   std::shared_ptr<testing::FakeEnv> env = std::make_shared<testing::FakeEnv>();
   testing::CapturedLog captured = testing::CaptureLog();
 
+  Time now = kNow;
+
   std::pair<std::shared_ptr<systemState::SystemStateCollection>, common::exception::Error> Run() {
-    return GetDal(env, captured.log, [] { return kNow; })->Info();
+    return GetDal(env, captured.log, [this] { return now; })->Info();
   }
 };
 
@@ -138,6 +140,34 @@ TEST(Uptime, BootTimeFallbackOutcomes) {
       ASSERT_TRUE(report);
       EXPECT_EQ(report->Uptime->SystemUptime, c.want);
     }
+  }
+}
+
+// Past 2038, when a 32-bit time_t has run out: the report's stamp and the time since the boot.
+TEST(Uptime, ClockAndBootTimePast2038) {
+  struct Case {
+    const char* now;
+    const char* boot;
+    std::int32_t want;
+  };
+  const Case cases[] = {
+      {"2038-01-19T03:14:08Z", "2038-01-19 02:14:08", 3600},
+      {"2038-01-19T03:14:08Z", "2038-01-19 03:14:07", 1},
+      {"2100-02-28T23:59:59.5Z", "2100-02-28 23:00:00", 3599},
+      {"2100-02-28T23:59:59.5Z", "2037-12-31 23:59:59", 1961625600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.now) + " / " + c.boot);
+    Fixture f;
+    f.now = common::format::ParseRFC3339(c.now).first;
+    f.env->Command(kCounter, "", Plain("exit status 1"));
+    f.env->Command(kBoot, c.boot);
+    auto [report, err] = f.Run();
+    ASSERT_EQ(err, nullptr) << MessageOf(err);
+    ASSERT_TRUE(report);
+    ASSERT_TRUE(report->CreateTimeUTC);
+    EXPECT_EQ(common::format::FormatRFC3339(*report->CreateTimeUTC), c.now);
+    EXPECT_EQ(report->Uptime->SystemUptime, c.want);
   }
 }
 

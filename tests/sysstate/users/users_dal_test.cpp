@@ -32,10 +32,13 @@ struct Fixture {
 TEST(Sessions, OneEntryPerRecordWithAdministratorFlag) {
   Fixture f;
   f.env->File("/etc/group", "sudo:x:27:bob\n");
-  auto [sessions, err] =
-      f.Run({{"alice", "pts/0", 1709993107}, {"bob", "pts/1", 1709990000}, {"alice", "tty1", 1709980000}});
+  auto [sessions, err] = f.Run({{"alice", "pts/0", 1709993107},
+                                {"bob", "pts/1", 1709990000},
+                                {"alice", "tty1", 1709980000},
+                                {"carol", "pts/2", 2214864000},
+                                {"dave", "pts/3", 4294967295}});
   ASSERT_EQ(err, nullptr);
-  ASSERT_EQ(sessions.size(), 3u);
+  ASSERT_EQ(sessions.size(), 5u);
   const struct {
     const char* user;
     const char* line;
@@ -45,6 +48,8 @@ TEST(Sessions, OneEntryPerRecordWithAdministratorFlag) {
       {"alice", "pts/0", false, "2024-03-09T14:05:07Z"},
       {"bob", "pts/1", true, "2024-03-09T13:13:20Z"},
       {"alice", "tty1", false, "2024-03-09T10:26:40Z"},
+      {"carol", "pts/2", false, "2040-03-09T00:00:00Z"},  // past 2^31 seconds
+      {"dave", "pts/3", false, "2106-02-07T06:28:15Z"},   // the last second of the format
   };
   for (std::size_t i = 0; i < sessions.size(); ++i) {
     SCOPED_TRACE(i);
@@ -58,7 +63,7 @@ TEST(Sessions, OneEntryPerRecordWithAdministratorFlag) {
     EXPECT_EQ(common::format::FormatRFC3339(*sessions[i].LogonTime), want[i].logon);
   }
   // The group file is read once per session, never cached.
-  EXPECT_EQ(f.env->opened.size(), 3u);
+  EXPECT_EQ(f.env->opened.size(), 5u);
 }
 
 TEST(Sessions, NoRecordsOrUnreadableRecords) {

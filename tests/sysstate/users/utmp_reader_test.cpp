@@ -16,8 +16,11 @@
 namespace sysstate::users {
 namespace {
 
-// The reader's own layout must be the C library's on the device (and on the host, which keeps the
-// 32-bit time fields of this format).
+// The reader's own layout must be the C library's where its header keeps the 32-bit time fields of
+// this format: on 64-bit hosts, for sharing the file with 32-bit programs. Built with 64-bit time, the
+// 32-bit device's header widens them, while the file keeps the 384-byte records of the system's own
+// login programs.
+#if __WORDSIZE_TIME64_COMPAT32
 static_assert(sizeof(struct utmp) == kRecordSize);
 static_assert(offsetof(struct utmp, ut_type) == kTypeOffset);
 static_assert(offsetof(struct utmp, ut_line) == kLineOffset && sizeof(utmp::ut_line) == kLineSize);
@@ -27,6 +30,7 @@ static_assert(USER_PROCESS == kUserProcess);
 static_assert(offsetof(struct utmp, ut_pid) == 4 && offsetof(struct utmp, ut_id) == 40 &&
               offsetof(struct utmp, ut_host) == 76 && offsetof(struct utmp, ut_exit) == 332 &&
               offsetof(struct utmp, ut_session) == 336 && offsetof(struct utmp, ut_addr_v6) == 348);
+#endif
 
 void PutLE(std::string& record, std::size_t offset, std::uint32_t v, std::size_t width) {
   for (std::size_t i = 0; i < width; ++i) record[offset + i] = static_cast<char>((v >> (8 * i)) & 0xff);
@@ -34,14 +38,14 @@ void PutLE(std::string& record, std::size_t offset, std::uint32_t v, std::size_t
 
 // One record laid out byte by byte, the other fields filled with noise that must not be read.
 std::string Record(std::int16_t type, const std::string& user, const std::string& line,
-                   std::int32_t seconds) {
+                   std::uint32_t seconds) {
   std::string r(kRecordSize, '\x5a');
   PutLE(r, 0, static_cast<std::uint16_t>(type), 2);
   r.replace(8, 32, std::string(32, '\0'));
   r.replace(8, line.size(), line);
   r.replace(44, 32, std::string(32, '\0'));
   r.replace(44, user.size(), user);
-  PutLE(r, 340, static_cast<std::uint32_t>(seconds), 4);
+  PutLE(r, 340, seconds, 4);
   return r;
 }
 
@@ -49,17 +53,20 @@ TEST(UtmpReader, UserProcessesInFileOrder) {
   const std::string bytes =
       Record(BOOT_TIME, "reboot", "~", 1700000000) + Record(USER_PROCESS, "alice", "pts/0", 1709993107) +
       Record(LOGIN_PROCESS, "LOGIN", "tty1", 1709993000) + Record(USER_PROCESS, "bob", "pts/1", 1709990000) +
-      Record(DEAD_PROCESS, "", "pts/2", 1709980000) + Record(USER_PROCESS, "alice", "pts/3", -1) +
-      Record(USER_PROCESS, std::string(32, 'u'), std::string(32, 'l'), 0);
+      Record(DEAD_PROCESS, "", "pts/2", 1709980000) + Record(USER_PROCESS, "alice", "pts/3", 0xffffffff) +
+      Record(USER_PROCESS, std::string(32, 'u'), std::string(32, 'l'), 0) +
+      Record(USER_PROCESS, "carol", "pts/4", 2214864000);
   const auto got = ParseUserProcesses(bytes);
-  ASSERT_EQ(got.size(), 4u);
+  ASSERT_EQ(got.size(), 5u);
   EXPECT_EQ(got[0].User, "alice");
   EXPECT_EQ(got[0].Line, "pts/0");
   EXPECT_EQ(got[0].LoginSeconds, 1709993107);
   EXPECT_EQ(got[1].User, "bob");
   EXPECT_EQ(got[1].Line, "pts/1");
   EXPECT_EQ(got[2].Line, "pts/3");
-  EXPECT_EQ(got[2].LoginSeconds, -1);
+  // Seconds past 2038, stored as their low 32 bits, up to the last one the format holds (2106).
+  EXPECT_EQ(got[2].LoginSeconds, 4294967295u);
+  EXPECT_EQ(got[4].LoginSeconds, 2214864000u);
   // A name that fills its field has no zero byte; it must not run into the next field.
   EXPECT_EQ(got[3].User, std::string(32, 'u'));
   EXPECT_EQ(got[3].Line, std::string(32, 'l'));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "common/format/cursor.h"
 #include "common/format/rfc3339.h"
 #include "common/runtime/logger/text_format.h"
 #include "common/runtime/util/path.h"
@@ -30,38 +31,30 @@ std::pair<std::string, std::string> PrefixAndExtension(std::string_view filename
   return {base.substr(0, base.size() - ext.size()) + "-", std::string(ext)};
 }
 
-std::optional<unsigned> Digits(std::string_view text, std::size_t pos, std::size_t count) {
-  unsigned v = 0;
-  for (std::size_t i = pos; i < pos + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    v = v * 10 + static_cast<unsigned>(text[i] - '0');
-  }
-  return v;
-}
-
-std::optional<TimePoint> ParseStamp(std::string_view s) {
+std::optional<format::TimePoint> ParseStamp(std::string_view s) {
   if (s.size() != kStampLength) return std::nullopt;
-  for (auto [pos, sep] : {std::pair{4, '-'}, {7, '-'}, {10, 'T'}, {13, '-'}, {16, '-'}, {19, '.'}}) {
-    if (s[static_cast<std::size_t>(pos)] != sep) return std::nullopt;
-  }
-  const auto year = Digits(s, 0, 4), month = Digits(s, 5, 2), day = Digits(s, 8, 2), hour = Digits(s, 11, 2),
-             minute = Digits(s, 14, 2), second = Digits(s, 17, 2), milli = Digits(s, 20, 3);
-  if (!year || !month || !day || !hour || !minute || !second || !milli) return std::nullopt;
-  if (*month < 1 || *month > 12 || *day < 1 || *hour > 23 || *minute > 59 || *second > 59)
+  int year, month, day, hour, minute, second, milli;
+  format::Cursor c(s);
+  if (!c.Number(4, 4, year) || !c.Char('-') || !c.Number(2, 2, month) || !c.Char('-') ||
+      !c.Number(2, 2, day) || !c.Char('T') || !c.Number(2, 2, hour) || !c.Char('-') ||
+      !c.Number(2, 2, minute) || !c.Char('-') || !c.Number(2, 2, second) || !c.Char('.') ||
+      !c.Number(3, 3, milli)) {
     return std::nullopt;
-  const std::int64_t days = common::format::DaysFromCivil(*year, *month, *day);
-  std::int64_t y = 0;
-  unsigned m = 0, d = 0;
-  common::format::CivilFromDays(days, y, m, d);
-  if (m != *month || d != *day) return std::nullopt;  // no such day in that month
+  }
+  if (month < 1 || month > 12 || day < 1 || day > format::DaysInMonth(year, month) || hour > 23 ||
+      minute > 59 || second > 59) {
+    return std::nullopt;
+  }
+  const std::int64_t days =
+      common::format::DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
   using namespace std::chrono;
-  return TimePoint(duration_cast<system_clock::duration>(days * 24h + hours(*hour) + minutes(*minute) +
-                                                         seconds(*second) + milliseconds(*milli)));
+  return format::TimePoint(duration_cast<system_clock::duration>(days * 24h + hours(hour) + minutes(minute) +
+                                                                 seconds(second) + milliseconds(milli)));
 }
 
 }  // namespace
 
-std::string backupName(std::string_view filename, TimePoint t) {
+std::string backupName(std::string_view filename, format::TimePoint t) {
   const auto [prefix, ext] = PrefixAndExtension(filename);
   std::string stamp;
   formatTime(stamp, t);  // "2024/03/09 14:05:07.004211"
@@ -73,7 +66,7 @@ std::string backupName(std::string_view filename, TimePoint t) {
   return util::JoinPath(util::DirPath(filename), name + ext);
 }
 
-std::optional<TimePoint> backupTime(std::string_view filename, std::string_view name) {
+std::optional<format::TimePoint> backupTime(std::string_view filename, std::string_view name) {
   const auto [prefix, ext] = PrefixAndExtension(filename);
   if (name.ends_with(kCompressed)) name.remove_suffix(kCompressed.size());
   if (!name.starts_with(prefix) || !name.ends_with(ext) || name.size() < prefix.size() + ext.size()) {
@@ -101,7 +94,7 @@ std::vector<Backup> listBackups(const std::string& filename) {
 }
 
 CleanupPlan planCleanup(const std::vector<Backup>& backups, int maxBackups, int maxAgeDays, bool compress,
-                        TimePoint now) {
+                        format::TimePoint now) {
   CleanupPlan plan;
   std::vector<const Backup*> kept;
   std::set<std::string_view> counted;  // names without ".gz": a backup and its twin count once
@@ -115,7 +108,7 @@ CleanupPlan planCleanup(const std::vector<Backup>& backups, int maxBackups, int 
       kept.push_back(&b);
     }
   }
-  const TimePoint cutoff = now - std::chrono::hours(24) * maxAgeDays;
+  const format::TimePoint cutoff = now - std::chrono::hours(24) * maxAgeDays;
   for (const Backup* b : kept) {
     if (maxAgeDays > 0 && b->time < cutoff) {
       plan.remove.push_back(b->name);

@@ -5,20 +5,20 @@
 #include <string_view>
 #include <vector>
 
-#include "common/runtime/logger/clock.h"
+#include "common/format/clock.h"
 
 namespace common::runtime::logger {
 
 // The path a log file is moved to at rotation: within its directory, the name without its
 // extension, "-", `t` in UTC as "2024-03-09T14-05-07.004" and the extension.
-std::string backupName(std::string_view filename, TimePoint t);
+std::string backupName(std::string_view filename, format::TimePoint t);
 
 // The time stamp of a backup name of `filename` (also with ".gz" appended); none for any other name.
-std::optional<TimePoint> backupTime(std::string_view filename, std::string_view name);
+std::optional<format::TimePoint> backupTime(std::string_view filename, std::string_view name);
 
 struct Backup {
   std::string name;  // entry name within the log directory
-  TimePoint time;
+  format::TimePoint time;
 };
 
 // The backups of `filename` in its directory, newest first. Unreadable directories have none.
@@ -33,6 +33,6 @@ struct CleanupPlan {
 // and its ".gz" twin counting as one) and older than `maxAgeDays` days before `now` they are
 // removed; with `compress` the remaining uncompressed ones are compressed. A limit below 1 is off.
 CleanupPlan planCleanup(const std::vector<Backup>& backups, int maxBackups, int maxAgeDays, bool compress,
-                        TimePoint now);
+                        format::TimePoint now);
 
 }  // namespace common::runtime::logger

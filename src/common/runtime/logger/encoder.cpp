@@ -59,7 +59,7 @@ std::pair<std::shared_ptr<Encoder>, common::exception::Error> Encoder::Build(con
       nullptr};
 }
 
-bool Encoder::Check(EncoderLevel level, TimePoint now) {
+bool Encoder::Check(EncoderLevel level, format::TimePoint now) {
   if (outputs_.empty() || level < minimum_) return false;
   if (!sampling_) return true;
   const std::int64_t t = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
@@ -74,7 +74,8 @@ bool Encoder::Check(EncoderLevel level, TimePoint now) {
   return sampling_->thereafter > 0 && (n - sampling_->initial) % sampling_->thereafter == 0;
 }
 
-void Encoder::Write(TimePoint now, const std::optional<std::string>& caller, std::string_view members) {
+void Encoder::Write(format::TimePoint now, const std::optional<std::string>& caller,
+                    std::string_view members) {
   std::string line = "{";
   if (caller) {
     line += "\"Caller\":";
@@ -90,7 +91,7 @@ void Encoder::Write(TimePoint now, const std::optional<std::string>& caller, std
   }
 }
 
-void Encoder::ReportFault(TimePoint now, std::string_view text) {
+void Encoder::ReportFault(format::TimePoint now, std::string_view text) {
   if (errorOutput_ == nullptr) return;
   errorOutput_->Write(common::format::Sprintf("%v %s\n", now, text));
 }

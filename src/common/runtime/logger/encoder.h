@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "common/exception/error.h"
+#include "common/format/clock.h"
 #include "common/io/io.h"
-#include "common/runtime/logger/clock.h"
 #include "common/runtime/logger/config.h"
 
 namespace common::runtime::logger {
@@ -62,19 +62,19 @@ class Encoder {
 
   // Whether a record at `level` made at `now` is to be written: it has an output, is at or above
   // the minimum level and is kept by the sampling. Counts the record for the sampling.
-  bool Check(EncoderLevel level, TimePoint now);
+  bool Check(EncoderLevel level, format::TimePoint now);
 
   // Writes `{"Caller":<caller>,<members>}` and a line feed to every output in one write each.
   // Without a caller the key is left out and the fault reported on the error output, as is a
   // failed write ("<time> write error: <error>").
-  void Write(TimePoint now, const std::optional<std::string>& caller, std::string_view members);
+  void Write(format::TimePoint now, const std::optional<std::string>& caller, std::string_view members);
 
  private:
   struct Counter {
     std::int64_t resetAt = 0;  // nanoseconds since the epoch
     std::int64_t count = 0;
   };
-  void ReportFault(TimePoint now, std::string_view text);
+  void ReportFault(format::TimePoint now, std::string_view text);
 
   EncoderLevel minimum_;
   std::optional<Sampling> sampling_;

@@ -20,7 +20,8 @@ bool IsJSON(const Config& config) { return config.LogFormat == "JSON"; }
 
 }  // namespace
 
-loggerImpl::loggerImpl(Config config, Clock clock) : config_(std::move(config)), clock_(std::move(clock)) {
+loggerImpl::loggerImpl(Config config, format::TimePointClock clock)
+    : config_(std::move(config)), clock_(std::move(clock)) {
   hostName_ = util::Hostname(config_.filler());
   host_.Name = hostName_;
   buildService();
@@ -167,7 +168,7 @@ void loggerImpl::textFormat(const Origin& origin, std::string_view transaction, 
 }
 
 void loggerImpl::jsonFormat(const Origin& origin, const logger::LogLevel& level, LogContent content) {
-  const TimePoint now = clock_();
+  const format::TimePoint now = clock_();
   if (logger_ == nullptr || !logger_->Check(EncoderLevelOf(level), now)) return;
   content.Event.Date = now;
   content.Event.LogLevel = std::string(TrimSpace(level.name));

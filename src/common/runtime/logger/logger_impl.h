@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "common/runtime/logger/clock.h"
+#include "common/format/clock.h"
 #include "common/runtime/logger/config.h"
 #include "common/runtime/logger/encoder.h"
 #include "common/runtime/logger/log.h"
@@ -19,7 +19,7 @@ class loggerImpl final : public Log {
   // A logger for `config` (LogFormat and Name already resolved), taking record times from
   // `clock`. Resolves the filler, host name and service name, installs the writer for the
   // destination and, for the JSON format, the structured encoder. Not registered.
-  loggerImpl(Config config, Clock clock);
+  loggerImpl(Config config, format::TimePointClock clock);
   // A copy sharing the writer and the encoder, with a copy of the configuration and a lock of
   // its own.
   loggerImpl(const loggerImpl& other);
@@ -67,7 +67,7 @@ class loggerImpl final : public Log {
   std::shared_ptr<Encoder> logger_;  // only for the JSON format; null drops JSON records
   std::optional<eventData> data_;
   std::optional<contextutil::Context> ctx_;
-  Clock clock_;
+  format::TimePointClock clock_;
 };
 
 }  // namespace common::runtime::logger

@@ -13,7 +13,7 @@ using Registry = std::map<std::string, std::shared_ptr<loggerImpl>, std::less<>>
 
 std::shared_ptr<loggerImpl> Register(Registry& registry, Config config) {
   const std::string name = config.Name;
-  auto log = std::make_shared<loggerImpl>(std::move(config), SystemNow);
+  auto log = std::make_shared<loggerImpl>(std::move(config), format::SystemNow);
   registry.emplace(name, log);
   return log;
 }

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <thread>
 
+#include "common/format/clock.h"
 #include "common/io/io.h"
 #include "common/io/unique_fd.h"
-#include "common/runtime/logger/clock.h"
 
 namespace common::runtime::logger {
 
@@ -19,7 +19,7 @@ struct RotationOptions {
   int maxAgeDays = 0;         // backups older than this are removed; below 1: no age limit
   int maxBackups = 0;         // backups kept; below 1: no count limit
   bool compress = false;      // gzip backups
-  Clock clock = SystemNow;    // time of rotations and of the age limit
+  format::TimePointClock clock = format::SystemNow;  // time of rotations and of the age limit
 };
 
 // Writes to `filename`, opened at the first write (directories 0755, new files 0600, an existing

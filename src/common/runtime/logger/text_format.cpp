@@ -16,33 +16,11 @@ void itoa(std::string& out, std::uint64_t v, int width) {
   out.append(buf + i, sizeof buf - static_cast<std::size_t>(i));
 }
 
-void formatTime(std::string& out, TimePoint t) {
-  using namespace std::chrono;
-  const std::int64_t ns = duration_cast<nanoseconds>(t.time_since_epoch()).count();
-  constexpr std::int64_t kDay = 86'400'000'000'000;
-  std::int64_t days = ns / kDay;
-  std::int64_t ofDay = ns % kDay;
-  if (ofDay < 0) {  // before the epoch: floor, not truncation
-    ofDay += kDay;
-    --days;
-  }
-  std::int64_t year = 0;
-  unsigned month = 0, day = 0;
-  common::format::CivilFromDays(days, year, month, day);
-  const auto seconds = static_cast<std::uint64_t>(ofDay / 1'000'000'000);
-  itoa(out, static_cast<std::uint64_t>(year), 4);
-  out += '/';
-  itoa(out, month, 2);
-  out += '/';
-  itoa(out, day, 2);
-  out += ' ';
-  itoa(out, seconds / 3600, 2);
-  out += ':';
-  itoa(out, seconds / 60 % 60, 2);
-  out += ':';
-  itoa(out, seconds % 60, 2);
+void formatTime(std::string& out, format::TimePoint t) {
+  const format::Time at = format::Time::FromTimePoint(t);
+  format::AppendDateTime(out, at.unix, '/', ' ');
   out += '.';
-  itoa(out, static_cast<std::uint64_t>(ofDay % 1'000'000'000 / 1000), 6);
+  itoa(out, static_cast<std::uint64_t>(at.nanos / 1000), 6);
 }
 
 void formatFileName(std::string& out, const std::optional<CallSite>& caller) {
@@ -64,7 +42,7 @@ void formatFileName(std::string& out, const std::optional<CallSite>& caller) {
   out += ':';
 }
 
-void formatHeader(std::string& out, TimePoint t, std::string_view host, std::string_view service,
+void formatHeader(std::string& out, format::TimePoint t, std::string_view host, std::string_view service,
                   std::string_view transaction, const std::optional<CallSite>& caller,
                   std::string_view levelName) {
   formatTime(out, t);

@@ -16,10 +16,10 @@ TEST(BackupNameTest, TimeStampInUTCWithMilliseconds) {
 }
 
 TEST(BackupNameTest, OnlyWellFormedNamesAreBackups) {
-  const TimePoint t = At(2024, 3, 9, 14, 5, 7, 4'000'000);
+  const format::TimePoint t = At(2024, 3, 9, 14, 5, 7, 4'000'000);
   const struct {
     std::string_view name;
-    std::optional<TimePoint> want;
+    std::optional<format::TimePoint> want;
   } cases[] = {
       {"plugin-2024-03-09T14-05-07.004.log", t},
       {"plugin-2024-03-09T14-05-07.004.log.gz", t},
@@ -35,7 +35,7 @@ TEST(BackupNameTest, OnlyWellFormedNamesAreBackups) {
 }
 
 TEST(CleanupPlanTest, CountAgeAndCompression) {
-  const TimePoint now = At(2024, 3, 9, 0, 0, 0);
+  const format::TimePoint now = At(2024, 3, 9, 0, 0, 0);
   const std::vector<Backup> backups = {
       {"p-2024-03-08T00-00-00.000.log", At(2024, 3, 8, 0, 0, 0)},
       {"p-2024-03-07T00-00-00.000.log.gz", At(2024, 3, 7, 0, 0, 0)},

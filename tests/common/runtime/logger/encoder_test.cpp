@@ -18,7 +18,7 @@ struct Fixture {
 };
 
 // How many of `n` records at `level`, made at `t`, pass.
-int Passed(Encoder& e, EncoderLevel level, TimePoint t, int n) {
+int Passed(Encoder& e, EncoderLevel level, format::TimePoint t, int n) {
   int passed = 0;
   for (int i = 0; i < n; ++i) passed += e.Check(level, t) ? 1 : 0;
   return passed;
@@ -26,7 +26,7 @@ int Passed(Encoder& e, EncoderLevel level, TimePoint t, int n) {
 
 TEST(EncoderTest, SamplingKeepsFirstHundredThenEveryHundredthPerLevelAndSecond) {
   Fixture f(EncoderLevel::debug);
-  const TimePoint t = testing::kTime;
+  const format::TimePoint t = testing::kTime;
   EXPECT_EQ(Passed(f.encoder, EncoderLevel::info, t, 100), 100);
   EXPECT_EQ(Passed(f.encoder, EncoderLevel::info, t, 99), 0);
   EXPECT_EQ(Passed(f.encoder, EncoderLevel::info, t + 999ms, 1), 1);   // the 200th

@@ -10,14 +10,15 @@
 namespace common::runtime::logger {
 namespace {
 
-std::shared_ptr<loggerImpl> JSONLogger(Destination destination = STDOUT, LogLevel level = INFO) {
+std::shared_ptr<loggerImpl> JSONLogger(Destination destination = STDOUT, LogLevel level = INFO,
+                                       format::TimePoint now = testing::kTime) {
   Config config;
   config.LogFormat = "JSON";
   config.Destination = destination;
   config.LogLevel = level;
   config.ServiceName = "SYSTEMSTATE-PLUGIN";
   config.name();
-  return std::make_shared<loggerImpl>(std::move(config), testing::FixedClock());
+  return std::make_shared<loggerImpl>(std::move(config), testing::FixedClock(now));
 }
 
 // What `write` puts on standard output.
@@ -44,6 +45,22 @@ TEST(JSONRecordTest, InfoLineIsExact) {
   EXPECT_EQ(out, Caller(line) + "\"Event\":{" + std::string(kDate) +
                      ",\"Type\":\"INFO\",\"Message\":\"Received config - operation completed\"}," +
                      HostAndService() + "\"Resource\":{\"CorrelationId\":\"systemstate-plugin\"}}\n");
+}
+
+// Past 2038, when a 32-bit time_t has run out.
+TEST(JSONRecordTest, DatePast2038) {
+  const struct {
+    format::TimePoint now;
+    std::string_view want;
+  } cases[] = {
+      {testing::At(2038, 1, 19, 3, 14, 8), "\"Date\":\"2038-01-19T03:14:08Z\""},
+      {testing::At(2100, 2, 28, 23, 59, 59, 500'000'000), "\"Date\":\"2100-02-28T23:59:59.5Z\""},
+  };
+  for (const auto& c : cases) {
+    auto log = JSONLogger(STDOUT, INFO, c.now);
+    const std::string out = Stdout([&] { log->Info("tx", "up"); });
+    EXPECT_NE(out.find(c.want), std::string::npos) << out;
+  }
 }
 
 // Sets a data item and a request context on the logger copy.

@@ -26,6 +26,22 @@ TEST(TextRecordTest, InfoLineIsExact) {
                              ": INFO   Received config - operation completed\n");
 }
 
+// Past 2038, when a 32-bit time_t has run out.
+TEST(TextRecordTest, StampPast2038) {
+  const struct {
+    format::TimePoint now;
+    std::string_view want;
+  } cases[] = {
+      {testing::At(2038, 1, 19, 3, 14, 8), "2038/01/19 03:14:08.000000 "},
+      {testing::At(2100, 2, 28, 23, 59, 59, 500'000'000), "2100/02/28 23:59:59.500000 "},
+  };
+  for (const auto& c : cases) {
+    auto log = TextLogger({}, c.now);
+    log.log->Info("tx", "up");
+    EXPECT_TRUE(log.out->text.starts_with(c.want)) << log.out->text;
+  }
+}
+
 TEST(TextRecordTest, ErrorJoinsTitleAndFormatsArguments) {
   auto c = TextLogger();
   const common::exception::Error err = common::exception::Plain("exit status 1");

@@ -16,17 +16,17 @@
 
 namespace common::runtime::logger::testing {
 
-inline TimePoint At(int y, unsigned mo, unsigned d, int h, int mi, int s, std::int64_t ns = 0) {
+inline format::TimePoint At(int y, unsigned mo, unsigned d, int h, int mi, int s, std::int64_t ns = 0) {
   using namespace std::chrono;
   const auto days = common::format::DaysFromCivil(y, mo, d);
-  return TimePoint(duration_cast<system_clock::duration>(hours(24 * days + h) + minutes(mi) + seconds(s) +
-                                                         nanoseconds(ns)));
+  return format::TimePoint(duration_cast<system_clock::duration>(hours(24 * days + h) + minutes(mi) +
+                                                                 seconds(s) + nanoseconds(ns)));
 }
 
 // 2024-03-09T14:05:07.004211123Z
-inline const TimePoint kTime = At(2024, 3, 9, 14, 5, 7, 4'211'123);
+inline const format::TimePoint kTime = At(2024, 3, 9, 14, 5, 7, 4'211'123);
 
-inline Clock FixedClock(TimePoint t = kTime) {
+inline format::TimePointClock FixedClock(format::TimePoint t = kTime) {
   return [t] { return t; };
 }
 
@@ -38,13 +38,13 @@ struct Captured {
   std::shared_ptr<common::io::StringWriter> out = std::make_shared<common::io::StringWriter>();
 };
 
-inline Captured TextLogger(Config config = {}) {
+inline Captured TextLogger(Config config = {}, format::TimePoint now = kTime) {
   if (config.Destination.order == 0) config.Destination = STDERR;
   if (config.ServiceName.empty()) config.ServiceName = "SYSTEMSTATE-PLUGIN";
   config.name();
   config.setLogFormat();
   Captured c;
-  c.log = std::make_shared<loggerImpl>(std::move(config), FixedClock());
+  c.log = std::make_shared<loggerImpl>(std::move(config), FixedClock(now));
   c.log->SetWriter(c.out);
   return c;
 }

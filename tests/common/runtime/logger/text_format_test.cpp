@@ -32,7 +32,7 @@ TEST(TextFormatTest, ItoaPadsToWidth) {
 
 TEST(TextFormatTest, TimeIsUTCWithTruncatedMicroseconds) {
   const struct {
-    TimePoint t;
+    format::TimePoint t;
     std::string_view want;
   } cases[] = {
       {testing::kTime, "2024/03/09 14:05:07.004211"},

@@ -1,0 +1,27 @@
+#include "common/format/clock.h"
+
+#include <time.h>
+
+namespace common::format {
+namespace {
+
+timespec WallClock() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return ts;
+}
+
+}  // namespace
+
+TimePoint SystemNow() {
+  const timespec ts = WallClock();
+  return TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::seconds(ts.tv_sec) +
+                                                                   std::chrono::nanoseconds(ts.tv_nsec)));
+}
+
+Time Time::Now() {
+  const timespec ts = WallClock();
+  return Time{ts.tv_sec, static_cast<std::int32_t>(ts.tv_nsec)};
+}
+
+}  // namespace common::format
