@@ -63,9 +63,9 @@ class sysstateHandler final : public model::Handler {
       std::tie(bytes, readErr) = common::io::ReadAll(*request.Body);
       if (readErr) return {nullptr, readErr};
     }
-    // The update is a map; the document null leaves it empty.
+    // The update is one map; the document null leaves it empty.
     nlohmann::json update = nlohmann::json::object();
-    if (auto err = common::json::Deserialize(&update, *common::io::StringReader(std::move(bytes)))) {
+    if (auto err = common::json::DeserializeSingle(&update, *common::io::StringReader(std::move(bytes)))) {
       return {nullptr, err};
     }
     if (auto err = mergeIntoFile(update)) return {nullptr, err};
@@ -82,11 +82,13 @@ class sysstateHandler final : public model::Handler {
 
   // The read-merge-write holds the store's lock, so that updates from processes running at the
   // same time all land instead of overwriting each other.
+  // A lock that cannot be taken is reported after the read, so that a missing file or folder
+  // comes back as the reader's coded error rather than as the lock file's.
   Error mergeIntoFile(const nlohmann::json& update) {
     auto [lock, lockErr] = d_.cfgSvc->LockFile(config::LockTarget::kConfiguration);
-    if (lockErr) return lockErr;
     auto [stored, err] = d_.cfgSvc->GetSysStatePluginConfMap();
     if (err) return err;
+    if (lockErr) return lockErr;
     return d_.cfgSvc->SetSysStatePluginMap(copyMapValue(stored, update));
   }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/exception/exception.h"
+#include "common/json/temp_dir.h"
+#include "config/fakes.h"
 #include "msgl/fakes.h"
 #include "sysstate/util/capture_log.h"
 
@@ -12,6 +14,7 @@ namespace {
 using common::exception::Error;
 using common::exception::Plain;
 using common::plugin::protocol::Headers;
+using common::plugin::protocol::Response;
 using testing::FakeCfgService;
 using testing::FakeProvider;
 using testing::FakeUptime;
@@ -195,7 +198,7 @@ TEST(HandleConfig, MergesTheUpdateIntoTheFileUnderTheLock) {
 TEST(HandleConfig, NullIsAnEmptyUpdateThatWritesTheStoredValuesBack) {
   Fixture f;
   f.cfgSvc->stored = kStored;
-  for (const char* body : {"null", " null trailing", "{}"}) {
+  for (const char* body : {"null", " null \r\n", "{}"}) {
     f.cfgSvc->calls.clear();
     auto request = RequestWith("c-2", body);
     auto [response, err] = f.handler->HandleConfig(*request);
@@ -248,7 +251,55 @@ TEST(HandleConfig, ReturnsTheFailuresOfTheStoreUnchanged) {
   request = RequestWith("c-4", "{\"a\": 1}");
   std::tie(response, err) = h.handler->HandleConfig(*request);
   EXPECT_EQ(err, h.cfgSvc->lockErr);
-  EXPECT_EQ(h.cfgSvc->calls, std::vector<std::string>{"lock configuration"});
+  EXPECT_EQ(h.cfgSvc->calls, (std::vector<std::string>{"lock configuration", "read"}));
+}
+
+// The update over the real store, with the configuration file in a folder of its own.
+struct FileFixture {
+  jsontest::TempDir dir;
+  std::string path = dir.Path("systemstate_agent_plugin_cfg.json");
+
+  std::pair<std::unique_ptr<Response>, Error> Update(const std::string& body) {
+    auto handler =
+        newHandler({std::make_shared<model::SysStatePluginConfig>(), sysstate::testing::CaptureLog().log,
+                    std::make_shared<FakeProvider>(), std::make_shared<FakeUptime>(),
+                    config::GetSysStateConfigService(configtest::DalFor(path))});
+    return handler->HandleConfig(*RequestWith("c-6", body));
+  }
+};
+
+TEST(HandleConfig, BytesAfterTheUpdateFailAndLeaveTheFileAsItWas) {
+  const std::string stored = "{\"l\":0,  \"keep\": true}\n";
+  for (const char* body : {R"({"l":1} trailing)", R"({"l":2}{"l":3})", R"({"l":1}})", "null x"}) {
+    FileFixture f;
+    f.dir.Write("systemstate_agent_plugin_cfg.json", stored);
+    auto [response, err] = f.Update(body);
+    ASSERT_NE(err, nullptr) << body;
+    EXPECT_EQ(err->Error(), "JSONFailedToDeserialize") << body;
+    EXPECT_EQ(f.dir.Read("systemstate_agent_plugin_cfg.json"), stored) << body;
+  }
+  FileFixture f;
+  f.dir.Write("systemstate_agent_plugin_cfg.json", stored);
+  auto [response, err] = f.Update("{\"l\":1} \r\n\t");
+  ASSERT_EQ(err, nullptr) << common::exception::MessageOf(err);
+  EXPECT_EQ(f.dir.Read("systemstate_agent_plugin_cfg.json"), "{\n   \"keep\": true,\n   \"l\": 1\n}\n");
+}
+
+TEST(HandleConfig, AMissingFolderIsReportedAsTheReadersError) {
+  FileFixture f;
+  f.path = f.dir.Path("missing/systemstate_agent_plugin_cfg.json");
+  auto [response, err] = f.Update("{\"l\":1}");
+  ASSERT_NE(err, nullptr);
+  EXPECT_EQ(err->Error(), "JSONFileNotFound");
+}
+
+TEST(HandleConfig, NegativeZeroIsWrittenBackAsSent) {
+  FileFixture f;
+  f.dir.Write("systemstate_agent_plugin_cfg.json", "{}");
+  auto [response, err] = f.Update(R"({"l":-0,"f":-0.0,"z":0})");
+  ASSERT_EQ(err, nullptr) << common::exception::MessageOf(err);
+  EXPECT_EQ(f.dir.Read("systemstate_agent_plugin_cfg.json"),
+            "{\n   \"f\": -0,\n   \"l\": -0,\n   \"z\": 0\n}\n");
 }
 
 TEST(HandleConfig, ReturnsTheBodyReadError) {
