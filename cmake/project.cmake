@@ -1,4 +1,5 @@
-# Shared warnings, sanitizers, static linking, external libraries and the module helpers.
+# Shared warnings, sanitizers, static linking, external libraries and the test helper; the module
+# helper is in modules.cmake.
 
 add_library(ss_warnings INTERFACE)
 # -Wrestrict: GCC 12 reports false positives inside std::string at -O2 (GCC bug 105329).
@@ -48,16 +49,6 @@ target_link_libraries(ss_backtrace INTERFACE ${BACKTRACE_LIBRARY})
 if(SS_TESTS)
   find_package(GTest REQUIRED)
 endif()
-
-# ss_library(<target> [DEPS <targets>...]): a static library of the *.cpp files in the
-# current source directory.
-function(ss_library name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ss_warnings)
-endfunction()
 
 # ss_test(<target> [DEPS <targets>...]): one GoogleTest binary of the *_test.cpp files in the
 # current source directory, registered with ctest (run under the emulator when cross-compiling).

@@ -67,7 +67,7 @@ struct Pipeline {
   std::shared_ptr<FakeCollector<model::Uptime>> uptime =
       std::make_shared<FakeCollector<model::Uptime>>("Uptime", journal);
   std::shared_ptr<FakeDetector> detector = std::make_shared<FakeDetector>(journal);
-  std::shared_ptr<model::Handler> checksumHandler = detector;  // the one Process asks
+  std::shared_ptr<checksum::Handler> checksumHandler = detector;  // the one Process asks
   CapturedLog captured = CaptureLog();
   common::format::Time now = At("2024-03-09T16:00:00.25Z");
 };

@@ -97,7 +97,7 @@ TEST(Process, ReportsByTheDetectorsFlags) {
   const common::exception::Error coded = common::exception::New("JSONFileNotFound", nullptr);
   struct Case {
     const char* name;
-    model::ChangeState state;
+    checksum::ChangeState state;
     bool reported;
     std::vector<std::string> lines;   // with "%s" for the record's text
     std::vector<std::string> absent;  // messages not logged

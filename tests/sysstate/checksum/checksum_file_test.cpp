@@ -38,7 +38,7 @@ class ChecksumFileTest : public ::testing::Test {
   ~ChecksumFileTest() override { config::ResetConfigCacheForTest(); }
 
   // A detector with a store of its own, as each plugin process has.
-  std::shared_ptr<model::Handler> Detector(Clock clock) {
+  std::shared_ptr<Handler> Detector(Clock clock) {
     return NewHandler(config::GetSysStateConfigService(configtest::DalFor(configPath)),
                       &systemState::MarshalCompact, testing::CaptureLog().log, std::move(clock));
   }
@@ -51,7 +51,7 @@ TEST_F(ChecksumFileTest, FollowsEachReport) {
   Time now = common::format::ParseRFC3339("2024-03-09T16:00:00.25Z").first;
   auto detector = Detector([&now] { return now; });
 
-  model::ChangeState got = detector->ValidateDataChanged(testing::KnownState());
+  ChangeState got = detector->ValidateDataChanged(testing::KnownState());
   EXPECT_TRUE(got.Changed);
   EXPECT_EQ(got.Err, nullptr);
   EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(testing::kKnownStateDigest, "2024-03-09T16:00:00.25Z"));
@@ -74,7 +74,7 @@ TEST_F(ChecksumFileTest, FollowsEachReport) {
 // and writes the checksum file while the others wait.
 TEST_F(ChecksumFileTest, ConcurrentCollectionsReportAChangeOnce) {
   constexpr int kProcesses = 8;
-  std::vector<std::shared_ptr<model::Handler>> detectors;
+  std::vector<std::shared_ptr<Handler>> detectors;
   for (int i = 0; i < kProcesses; ++i) detectors.push_back(Detector(&Time::Now));
 
   std::atomic<bool> go{false};

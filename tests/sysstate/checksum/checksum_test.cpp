@@ -52,10 +52,10 @@ std::shared_ptr<SystemStateCollection> State(const std::vector<std::string>& use
 
 class Detector : public ::testing::Test {
  protected:
-  std::shared_ptr<model::Handler> Make(jsonMarshalFunc marshal = &systemState::MarshalCompact) {
+  std::shared_ptr<Handler> Make(jsonMarshalFunc marshal = &systemState::MarshalCompact) {
     return NewHandler(cfg, std::move(marshal), captured.log, [this] { return now; });
   }
-  model::ChangeState Run(const std::shared_ptr<SystemStateCollection>& record) {
+  ChangeState Run(const std::shared_ptr<SystemStateCollection>& record) {
     return Make()->ValidateDataChanged(record);
   }
 
@@ -86,7 +86,7 @@ TEST_F(Detector, StoresTheDigestOfTheLastingPartsOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     cfg->stored.reset();
-    model::ChangeState got = Run(c.record);
+    ChangeState got = Run(c.record);
     EXPECT_TRUE(got.Changed);
     EXPECT_FALSE(got.SnapshotExpired);
     EXPECT_EQ(got.Err, nullptr);
@@ -97,7 +97,7 @@ TEST_F(Detector, StoresTheDigestOfTheLastingPartsOnly) {
 }
 
 TEST_F(Detector, FirstCollectionLogsTheMissingStateAndCreatesIt) {
-  model::ChangeState got = Run(State({"alice"}));
+  ChangeState got = Run(State({"alice"}));
   EXPECT_TRUE(got.Changed);
   EXPECT_FALSE(got.SnapshotExpired);
   EXPECT_EQ(got.Err, nullptr);
@@ -154,7 +154,7 @@ TEST_F(Detector, DecidesAcrossCollections) {
       SCOPED_TRACE(std::string(c.name) + ", collection " + std::to_string(i + 1));
       now = step.at;
       const ::model::ChecksumConfig before = cfg->stored.value_or(::model::ChecksumConfig());
-      model::ChangeState got = Run(State(step.users, static_cast<int>(i)));
+      ChangeState got = Run(State(step.users, static_cast<int>(i)));
       EXPECT_EQ(got.Changed, step.changed);
       EXPECT_EQ(got.SnapshotExpired, step.expired);
       EXPECT_EQ(got.Err, nullptr);
@@ -172,7 +172,7 @@ TEST_F(Detector, StoredZeroTimeCountsAsExpired) {
   Run(State({"alice"}));
   cfg->stored->LastSnapshotSentAt = Time{};
   cfg->period = 3600;
-  model::ChangeState got = Run(State({"alice"}));
+  ChangeState got = Run(State({"alice"}));
   EXPECT_TRUE(got.Changed);
   EXPECT_TRUE(got.SnapshotExpired);
   EXPECT_EQ(cfg->stored->LastSnapshotSentAt, now);
@@ -184,9 +184,9 @@ TEST_F(Detector, Failures) {
   EXPECT_EQ(cfg->reads + cfg->writes, 0);
 
   // A record that cannot be encoded counts as changed and leaves the stored state alone.
-  model::ChangeState got = Make([](const SystemStateCollection&) {
-                             return std::make_pair(std::string(), Plain("cannot encode"));
-                           })->ValidateDataChanged(State({"alice"}));
+  ChangeState got = Make([](const SystemStateCollection&) {
+                      return std::make_pair(std::string(), Plain("cannot encode"));
+                    })->ValidateDataChanged(State({"alice"}));
   EXPECT_TRUE(got.Changed);
   EXPECT_FALSE(got.SnapshotExpired);
   EXPECT_EQ(MessageOf(got.Err), "cannot encode");
