@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "common/exception/exception.h"
-#include "common/json/temp_dir.h"
-#include "config/fakes.h"
-#include "msgl/fakes.h"
-#include "sysstate/util/capture_log.h"
+#include "fakes.h"
+#include "testkit/capture_log.h"
+#include "testkit/config_files.h"
+#include "testkit/fake_cfg_service.h"
+#include "testkit/temp_dir.h"
 
 namespace msgl {
 namespace {
@@ -15,16 +16,14 @@ using common::exception::Error;
 using common::exception::Plain;
 using common::plugin::protocol::Headers;
 using common::plugin::protocol::Response;
-using testing::FakeCfgService;
-using testing::FakeProvider;
-using testing::FakeUptime;
+using testkit::FakeCfgService;
 
 struct Fixture {
   std::shared_ptr<model::SysStatePluginConfig> cfg = std::make_shared<model::SysStatePluginConfig>();
   std::shared_ptr<FakeProvider> provider = std::make_shared<FakeProvider>();
   std::shared_ptr<FakeUptime> uptime = std::make_shared<FakeUptime>();
   std::shared_ptr<FakeCfgService> cfgSvc = std::make_shared<FakeCfgService>();
-  sysstate::testing::CapturedLog log = sysstate::testing::CaptureLog();
+  testkit::CapturedLog log = testkit::CaptureLog();
   std::shared_ptr<model::Handler> handler;
 
   Fixture() {
@@ -174,13 +173,13 @@ const nlohmann::json kStored = nlohmann::json::parse(R"({
 
 TEST(HandleConfig, MergesTheUpdateIntoTheFileUnderTheLock) {
   Fixture f;
-  f.cfgSvc->stored = kStored;
+  f.cfgSvc->map = kStored;
   auto request =
       RequestWith("c-1", R"({"urlSuffix": {"systemstateUptime": "/u2"}, "extra": [9], "logLevel": "DEBUG"})");
   auto [response, err] = f.handler->HandleConfig(*request);
   ASSERT_EQ(err, nullptr);
   EXPECT_EQ(f.cfgSvc->calls, (std::vector<std::string>{"lock configuration", "read", "write"}));
-  EXPECT_EQ(f.cfgSvc->stored, nlohmann::json::parse(R"({
+  EXPECT_EQ(f.cfgSvc->map, nlohmann::json::parse(R"({
     "pluginPath": {"sysstateCollection": "/systemstate", "configuration": "/systemstate/configuration"},
     "urlSuffix": {"systemstateCollection": "/device/systemstate", "systemstateUptime": "/u2"},
     "extra": [9],
@@ -197,14 +196,14 @@ TEST(HandleConfig, MergesTheUpdateIntoTheFileUnderTheLock) {
 
 TEST(HandleConfig, NullIsAnEmptyUpdateThatWritesTheStoredValuesBack) {
   Fixture f;
-  f.cfgSvc->stored = kStored;
+  f.cfgSvc->map = kStored;
   for (const char* body : {"null", " null \r\n", "{}"}) {
     f.cfgSvc->calls.clear();
     auto request = RequestWith("c-2", body);
     auto [response, err] = f.handler->HandleConfig(*request);
     ASSERT_EQ(err, nullptr) << body;
     EXPECT_EQ(f.cfgSvc->calls, (std::vector<std::string>{"lock configuration", "read", "write"})) << body;
-    EXPECT_EQ(f.cfgSvc->stored, kStored) << body;
+    EXPECT_EQ(f.cfgSvc->map, kStored) << body;
   }
 }
 
@@ -256,14 +255,13 @@ TEST(HandleConfig, ReturnsTheFailuresOfTheStoreUnchanged) {
 
 // The update over the real store, with the configuration file in a folder of its own.
 struct FileFixture {
-  jsontest::TempDir dir;
+  testkit::TempDir dir;
   std::string path = dir.Path("systemstate_agent_plugin_cfg.json");
 
   std::pair<std::unique_ptr<Response>, Error> Update(const std::string& body) {
-    auto handler =
-        newHandler({std::make_shared<model::SysStatePluginConfig>(), sysstate::testing::CaptureLog().log,
-                    std::make_shared<FakeProvider>(), std::make_shared<FakeUptime>(),
-                    config::GetSysStateConfigService(configtest::DalFor(path))});
+    auto handler = newHandler({std::make_shared<model::SysStatePluginConfig>(), testkit::CaptureLog().log,
+                               std::make_shared<FakeProvider>(), std::make_shared<FakeUptime>(),
+                               config::GetSysStateConfigService(testkit::DalFor(path))});
     return handler->HandleConfig(*RequestWith("c-6", body));
   }
 };

@@ -9,7 +9,7 @@
 #include "sysstate/checksum/handler.h"
 #include "sysstate/model/collectors.h"
 
-namespace sysstate::testing {
+namespace sysstate {
 
 // A collector whose Info notes `name` in `journal`, runs `raise` when set, then answers `result`.
 template <class Interface>
@@ -53,4 +53,4 @@ class FakeDetector final : public checksum::Handler {
   std::vector<std::string>& journal_;
 };
 
-}  // namespace sysstate::testing
+}  // namespace sysstate

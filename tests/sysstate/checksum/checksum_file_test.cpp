@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "common/format/rfc3339.h"
-#include "common/json/temp_dir.h"
 #include "config/cache_internal.h"
 #include "config/cfg_service.h"
-#include "config/fakes.h"
+#include "known_state.h"
 #include "sysstate/checksum/checksum.h"
-#include "sysstate/checksum/known_state.h"
-#include "sysstate/util/capture_log.h"
 #include "systemState/system_state_json.h"
+#include "testkit/capture_log.h"
+#include "testkit/config_files.h"
+#include "testkit/temp_dir.h"
 
 namespace sysstate::checksum {
 namespace {
@@ -39,11 +39,11 @@ class ChecksumFileTest : public ::testing::Test {
 
   // A detector with a store of its own, as each plugin process has.
   std::shared_ptr<Handler> Detector(Clock clock) {
-    return NewHandler(config::GetSysStateConfigService(configtest::DalFor(configPath)),
-                      &systemState::MarshalCompact, testing::CaptureLog().log, std::move(clock));
+    return NewHandler(config::GetSysStateConfigService(testkit::DalFor(configPath)),
+                      &systemState::MarshalCompact, testkit::CaptureLog().log, std::move(clock));
   }
 
-  jsontest::TempDir dir;
+  testkit::TempDir dir;
   std::string configPath;
 };
 
@@ -51,23 +51,23 @@ TEST_F(ChecksumFileTest, FollowsEachReport) {
   Time now = common::format::ParseRFC3339("2024-03-09T16:00:00.25Z").first;
   auto detector = Detector([&now] { return now; });
 
-  ChangeState got = detector->ValidateDataChanged(testing::KnownState());
+  ChangeState got = detector->ValidateDataChanged(KnownState());
   EXPECT_TRUE(got.Changed);
   EXPECT_EQ(got.Err, nullptr);
-  EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(testing::kKnownStateDigest, "2024-03-09T16:00:00.25Z"));
+  EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(kKnownStateDigest, "2024-03-09T16:00:00.25Z"));
 
   now.unix += 60;  // the deadline's own second
-  got = detector->ValidateDataChanged(testing::KnownState());
+  got = detector->ValidateDataChanged(KnownState());
   EXPECT_FALSE(got.Changed);
   EXPECT_EQ(got.Err, nullptr);
-  EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(testing::kKnownStateDigest, "2024-03-09T16:00:00.25Z"));
+  EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(kKnownStateDigest, "2024-03-09T16:00:00.25Z"));
 
   now.unix += 1;
-  got = detector->ValidateDataChanged(testing::KnownState());
+  got = detector->ValidateDataChanged(KnownState());
   EXPECT_TRUE(got.Changed);
   EXPECT_TRUE(got.SnapshotExpired);
   EXPECT_EQ(got.Err, nullptr);
-  EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(testing::kKnownStateDigest, "2024-03-09T16:01:01.25Z"));
+  EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(kKnownStateDigest, "2024-03-09T16:01:01.25Z"));
 }
 
 // Plugin processes that collect the same new state at once report it once: each reads, compares
@@ -83,14 +83,14 @@ TEST_F(ChecksumFileTest, ConcurrentCollectionsReportAChangeOnce) {
   for (const auto& detector : detectors) {
     processes.emplace_back([&go, &reported, detector] {
       while (!go) std::this_thread::yield();
-      if (detector->ValidateDataChanged(testing::KnownState()).Changed) ++reported;
+      if (detector->ValidateDataChanged(KnownState()).Changed) ++reported;
     });
   }
   go = true;
   for (std::thread& t : processes) t.join();
 
   EXPECT_EQ(reported, 1);
-  EXPECT_NE(dir.Read(kChecksumFile).find(testing::kKnownStateDigest), std::string::npos);
+  EXPECT_NE(dir.Read(kChecksumFile).find(kKnownStateDigest), std::string::npos);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ std::shared_ptr<loggerImpl> JSONLogger(Destination destination = STDOUT, LogLeve
   config.LogLevel = level;
   config.ServiceName = "SYSTEMSTATE-PLUGIN";
   config.name();
-  return std::make_shared<loggerImpl>(std::move(config), testing::FixedClock());
+  return std::make_shared<loggerImpl>(std::move(config), FixedClock());
 }
 
 // What `write` puts on standard output.
@@ -30,7 +30,7 @@ std::string Stdout(F write) {
 
 std::string Caller(int line) { return "{\"Caller\":\"logger/json_test.cpp:" + std::to_string(line) + "\","; }
 std::string HostAndService() {
-  return "\"Host\":{\"HostName\":\"" + testing::Host() + "\"},\"Service\":{\"Name\":\"SYSTEMSTATE-PLUGIN\"},";
+  return "\"Host\":{\"HostName\":\"" + Host() + "\"},\"Service\":{\"Name\":\"SYSTEMSTATE-PLUGIN\"},";
 }
 constexpr std::string_view kDate = "\"Date\":\"2024-03-09T14:05:07.004211123Z\"";
 
@@ -139,24 +139,24 @@ TEST(JSONRecordTest, DestinationsWithoutOutputWriteNothing) {
 }
 
 TEST(JSONRecordTest, FileRecordsAreNotSampledAndIgnoreSetWriter) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   Config config;
   config.LogFormat = "JSON";
   config.Destination = FILE;
-  config.FileName = dir / "json.log";
+  config.FileName = dir.Path("json.log");
   config.name();
-  loggerImpl log(config, testing::FixedClock());
+  loggerImpl log(config, FixedClock());
   auto text = std::make_shared<common::io::StringWriter>();
   log.SetWriter(text);
   for (int i = 0; i < 150; ++i) log.Info("", "i");
-  const std::string written = testing::ReadFile(dir / "json.log");
+  const std::string written = ReadFile(dir.Path("json.log"));
   EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 150);
   EXPECT_EQ(text->text, "");
 }
 
 Event SampleEvent() {
   Event e;
-  e.Date = testing::At(2001, 2, 3, 4, 5, 6);
+  e.Date = At(2001, 2, 3, 4, 5, 6);
   e.Source = "agent";
   e.LogLevel = " audit ";
   e.Message = "changed";
@@ -192,7 +192,7 @@ TEST(LogEventTest, JSONEventsAreDroppedAboveInfo) {
 TEST(LogEventTest, TextLineCarriesTheStandardForm) {
   Config config;
   config.LogLevel = OFF;
-  auto c = testing::TextLogger(config);
+  auto c = TextLogger(config);
   Event e = SampleEvent();
   e.LogLevel = "audit";
   e.Data["a"] = "<&>";
@@ -202,7 +202,7 @@ TEST(LogEventTest, TextLineCarriesTheStandardForm) {
   const int line = __LINE__ + 1;
   c.log->LogEvent(WithData(data), e);
   EXPECT_EQ(c.out->text,
-            "2024/03/09 14:05:07.004211 " + testing::Host() +
+            "2024/03/09 14:05:07.004211 " + Host() +
                 " SYSTEMSTATE-PLUGIN  logger/json_test.cpp:" + std::to_string(line) +
                 R"(: audit {"Event":{"Date":"2001-02-03T04:05:06Z","Source":"agent","Type":"audit",)"
                 R"("Message":"changed","Id":"ev-1","Description":"a \u003cb\u003e \u0026 c","Duration":5,)"
@@ -213,9 +213,9 @@ TEST(LogEventTest, TextLineCarriesTheStandardForm) {
 }
 
 TEST(LogEventTest, TextFallsBackToFieldNamesWithoutJSONForm) {
-  auto c = testing::TextLogger();
+  auto c = TextLogger();
   Event e;
-  e.Date = testing::At(2001, 2, 3, 4, 5, 6);
+  e.Date = At(2001, 2, 3, 4, 5, 6);
   e.LogLevel = "audit";
   e.Data = {{"ratio", std::nan("")}};
   c.log->LogEvent(contextutil::Context(), e);
@@ -235,9 +235,9 @@ TEST(LogEventTest, TextFallsBackToFieldNamesWithoutJSONForm) {
 }
 
 TEST(LogEventTest, EmptyEventStillHasResource) {
-  auto c = testing::TextLogger();
+  auto c = TextLogger();
   Event e;
-  e.Date = testing::At(2001, 2, 3, 4, 5, 6);
+  e.Date = At(2001, 2, 3, 4, 5, 6);
   c.log->LogEvent(contextutil::Context(), e);
   EXPECT_TRUE(c.out->text.ends_with(R"(:  {"Event":{"Date":"2001-02-03T04:05:06Z"},"Resource":{}})"
                                     "\n"))

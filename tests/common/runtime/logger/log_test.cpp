@@ -10,11 +10,9 @@
 namespace common::runtime::logger {
 namespace {
 
-using testing::TextLogger;
-
 // The fixed part of every line of these tests, up to the caller column.
 std::string Prefix(std::string_view transaction) {
-  return "2024/03/09 14:05:07.004211 " + testing::Host() + " SYSTEMSTATE-PLUGIN " + std::string(transaction) +
+  return "2024/03/09 14:05:07.004211 " + Host() + " SYSTEMSTATE-PLUGIN " + std::string(transaction) +
          " logger/log_test.cpp:";
 }
 
@@ -127,7 +125,7 @@ TEST(WriterTest, SetWriterClosesOnlyTheWrapper) {
   Config config;
   config.Destination = STDERR;
   config.setLogFormat();
-  loggerImpl log(config, testing::FixedClock());
+  loggerImpl log(config, FixedClock());
   auto first = std::make_shared<common::io::StringWriter>();
   log.SetWriter(first);
   log.SetWriter(std::make_shared<common::io::StringWriter>());  // closes the wrapper of `first`

@@ -7,7 +7,7 @@
 #include <string>
 #include <tuple>
 
-#include "common/plugin/protocol/http/fake_streams.h"
+#include "fake_streams.h"
 
 namespace common::plugin::protocol::http {
 namespace {
@@ -15,9 +15,7 @@ namespace {
 using common::exception::MessageOf;
 using common::exception::Plain;
 using ::testing::ElementsAre;
-using testing::EndlessReader;
 using ::testing::Pair;
-using testing::PieceReader;
 using namespace std::string_literals;
 
 // Whole input at once, and one byte per read so that every parser state sees a split input.
