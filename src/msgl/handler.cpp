@@ -12,6 +12,7 @@
 namespace msgl {
 namespace {
 
+using common::plugin::protocol::kRequestIdHeader;
 using common::plugin::protocol::Request;
 using common::plugin::protocol::Response;
 
@@ -28,35 +29,23 @@ class sysstateHandler final : public model::Handler {
   explicit sysstateHandler(HandlerDependencies deps) : d_(std::move(deps)) {}
 
   Answer HandleSysstate(Request& request) override {
-    const std::string transaction = request.Headers.GetKeyValue("X-Request-Id");
+    const std::string transaction = request.Headers.GetKeyValue(kRequestIdHeader);
     systemState::SystemstateContext context;
     context.Transaction.TransactionID = transaction;
     auto [record, err] = d_.provider->Process(context);
     if (err) return {nullptr, err};
-    std::optional<std::string> body;
-    if (record) {
-      auto [text, encodeErr] = marshalJSON(*record);
-      if (encodeErr) return {nullptr, encodeErr};
-      body = std::move(text);
-    }
-    return {createResponseBody(std::move(body), suffix(kCollectionSuffix), kPersist, transaction), nullptr};
+    return answerReport(record.get(), kCollectionSuffix, transaction);
   }
 
   Answer HandleSystemUptime(Request& request) override {
-    const std::string transaction = request.Headers.GetKeyValue("X-Request-Id");
+    const std::string transaction = request.Headers.GetKeyValue(kRequestIdHeader);
     auto [record, err] = d_.uptime->Info();
     if (err) return {nullptr, err};
-    std::optional<std::string> body;
-    if (record && record->Uptime) {
-      auto [text, encodeErr] = marshalJSON(*record);
-      if (encodeErr) return {nullptr, encodeErr};
-      body = std::move(text);
-    }
-    return {createResponseBody(std::move(body), suffix(kUptimeSuffix), kPersist, transaction), nullptr};
+    return answerReport(record && record->Uptime ? record.get() : nullptr, kUptimeSuffix, transaction);
   }
 
   Answer HandleConfig(Request& request) override {
-    const std::string transaction = request.Headers.GetKeyValue("X-Request-Id");
+    const std::string transaction = request.Headers.GetKeyValue(kRequestIdHeader);
     std::string bytes;
     if (request.Body) {
       Error readErr;
@@ -75,6 +64,18 @@ class sysstateHandler final : public model::Handler {
   }
 
  private:
+  // The answer of a reporting route: `record` as indented JSON, or no body without a record.
+  Answer answerReport(const systemState::SystemStateCollection* record, const std::string& suffixKey,
+                      const std::string& transaction) const {
+    std::optional<std::string> body;
+    if (record) {
+      auto [text, err] = marshalJSON(*record);
+      if (err) return {nullptr, err};
+      body = std::move(text);
+    }
+    return {createResponseBody(std::move(body), suffix(suffixKey), kPersist, transaction), nullptr};
+  }
+
   std::string suffix(const std::string& key) const {
     const auto it = d_.cfg->URLSuffix.find(key);
     return it == d_.cfg->URLSuffix.end() ? std::string() : it->second;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/format/format.h"
+#include "common/runtime/logger/registry.h"
 #include "model/log_transaction.h"
 #include "sysstate/checksum/digest.h"
 #include "systemState/system_state_json.h"
