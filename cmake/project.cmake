@@ -1,4 +1,5 @@
-# Shared warnings, sanitizers, static linking, external libraries and the module helpers.
+# Shared warnings, sanitizers, static linking, external libraries and the test helper; the module
+# helper is in modules.cmake.
 
 add_library(ss_warnings INTERFACE)
 # -Wrestrict: GCC 12 reports false positives inside std::string at -O2 (GCC bug 105329).
@@ -50,23 +51,13 @@ if(SS_TESTS)
   find_package(GTest REQUIRED)
 endif()
 
-# ss_library(<target> [DEPS <targets>...]): a static library of the *.cpp files in the
-# current source directory.
-function(ss_library name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ss_warnings)
-endfunction()
-
 # ss_test(<target> [DEPS <targets>...]): one GoogleTest binary of the *_test.cpp files in the
 # current source directory, registered with ctest (run under the emulator when cross-compiling).
 function(ss_test name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   add_executable(${name} ${srcs})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main ss_warnings)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} testkit GTest::gmock GTest::gtest_main ss_warnings)
   add_test(NAME ${name} COMMAND ${name})
 endfunction()

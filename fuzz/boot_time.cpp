@@ -9,9 +9,9 @@
 
 #include "fuzz/support/check.h"
 #include "fuzz/support/discard_log.h"
-#include "fuzz/support/fake_env.h"
 #include "fuzz/support/input.h"
 #include "fuzz/support/record_json.h"
+#include "fuzz/support/scripted_env.h"
 #include "sysstate/bootup/bootup_dal.h"
 
 using fuzz::Check;
@@ -25,9 +25,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto input = fuzz::ScriptedFrom(fuzz::AsText(data, size), 2);
-  auto env = std::make_shared<fuzz::FakeEnv>();
-  env->Command("who -b", std::string(input.texts[0]), input.Fails(0));
-  env->Command("last reboot -1 -F", std::string(input.texts[1]), input.Fails(1));
+  auto env = fuzz::PiecewiseEnv();
+  fuzz::Script(*env, "who -b", input.texts[0], input.Fails(0));
+  fuzz::Script(*env, "last reboot -1 -F", input.texts[1], input.Fails(1));
 
   auto [status, err] = sysstate::bootup::GetDal(env, fuzz::DiscardLog())->Info();
   Check(status == nullptr || err == nullptr, "a boot time returned beside an error");

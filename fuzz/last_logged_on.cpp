@@ -11,9 +11,9 @@
 #include "common/procParser/parser.h"
 #include "fuzz/support/check.h"
 #include "fuzz/support/discard_log.h"
-#include "fuzz/support/fake_env.h"
 #include "fuzz/support/input.h"
 #include "fuzz/support/record_json.h"
+#include "fuzz/support/scripted_env.h"
 #include "model/zero_time.h"
 #include "sysstate/lastLoggedOn/last_logged_on_dal.h"
 #include "sysstate/util/file_util.h"
@@ -44,8 +44,8 @@ bool IsReboot(std::string name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto input = fuzz::ScriptedFrom(fuzz::AsText(data, size), 2);
-  auto env = std::make_shared<fuzz::FakeEnv>();
-  env->Command("last -w -25", std::string(input.texts[0]), input.Fails(0));
+  auto env = fuzz::PiecewiseEnv();
+  fuzz::Script(*env, "last -w -25", input.texts[0], input.Fails(0));
   env->File(sysstate::util::kGroupFile, std::string(input.texts[1]));
   auto admins = sysstate::util::NewUserUtil(
       sysstate::util::NewFileUtil(env, common::procParser::ParserFactoryImpl().GetParser()),

@@ -8,9 +8,9 @@
 #include "common/format/rfc3339.h"
 #include "fuzz/support/check.h"
 #include "fuzz/support/discard_log.h"
-#include "fuzz/support/fake_env.h"
 #include "fuzz/support/input.h"
 #include "fuzz/support/record_json.h"
+#include "fuzz/support/scripted_env.h"
 #include "sysstate/uptime/uptime_dal.h"
 
 using fuzz::Check;
@@ -25,9 +25,9 @@ constexpr common::format::Time kNow{1717243200, 500000000};
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto input = fuzz::ScriptedFrom(fuzz::AsText(data, size), 2);
-  auto env = std::make_shared<fuzz::FakeEnv>();
-  env->Command("cat /proc/uptime", std::string(input.texts[0]), input.Fails(0));
-  env->Command("uptime -s", std::string(input.texts[1]), input.Fails(1));
+  auto env = fuzz::PiecewiseEnv();
+  fuzz::Script(*env, "cat /proc/uptime", input.texts[0], input.Fails(0));
+  fuzz::Script(*env, "uptime -s", input.texts[1], input.Fails(1));
 
   auto [report, err] = sysstate::uptime::GetDal(env, fuzz::DiscardLog(), [] { return kNow; })->Info();
   Check((report == nullptr) != (err == nullptr), "exactly one of report and error");

@@ -14,9 +14,9 @@
 #include "common/procParser/parser.h"
 #include "fuzz/support/check.h"
 #include "fuzz/support/discard_log.h"
-#include "fuzz/support/fake_env.h"
 #include "fuzz/support/input.h"
 #include "fuzz/support/record_json.h"
+#include "fuzz/support/scripted_env.h"
 #include "sysstate/users/users_dal.h"
 #include "sysstate/util/file_util.h"
 #include "sysstate/util/user_util.h"
@@ -27,7 +27,7 @@ using fuzz::Check;
 namespace users = sysstate::users;
 
 std::shared_ptr<sysstate::util::UserUtil> Admins() {
-  auto env = std::make_shared<fuzz::FakeEnv>();
+  auto env = fuzz::PiecewiseEnv();
   env->File(sysstate::util::kGroupFile, "root:x:0:\nsudo:x:27:alice,bob\n");
   auto files = sysstate::util::NewFileUtil(env, common::procParser::ParserFactoryImpl().GetParser());
   return sysstate::util::NewUserUtil(files, fuzz::DiscardLog());

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/runtime/logger/log.h"
+#include "common/runtime/logger/registry.h"
 
 namespace fuzz {
 

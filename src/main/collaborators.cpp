@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include "common/plugin/protocol/plugin_io.h"
+#include "common/runtime/logger/registry.h"
 #include "main/execute.h"
 
 namespace startup {

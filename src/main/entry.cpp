@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "common/app/app.h"
+#include "common/runtime/logger/registry.h"
 #include "main/execute.h"
 #include "model/log_transaction.h"
 

@@ -1,5 +1,6 @@
 #include "common/env/env.h"
 #include "common/plugin/protocol/http/server.h"
+#include "common/runtime/logger/registry.h"
 #include "config/cfg_dal.h"
 #include "msgl/handler.h"
 #include "msgl/listener.h"

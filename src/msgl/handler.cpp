@@ -12,6 +12,7 @@
 namespace msgl {
 namespace {
 
+using common::plugin::protocol::kRequestIdHeader;
 using common::plugin::protocol::Request;
 using common::plugin::protocol::Response;
 
@@ -28,44 +29,32 @@ class sysstateHandler final : public model::Handler {
   explicit sysstateHandler(HandlerDependencies deps) : d_(std::move(deps)) {}
 
   Answer HandleSysstate(Request& request) override {
-    const std::string transaction = request.Headers.GetKeyValue("X-Request-Id");
+    const std::string transaction = request.Headers.GetKeyValue(kRequestIdHeader);
     systemState::SystemstateContext context;
     context.Transaction.TransactionID = transaction;
     auto [record, err] = d_.provider->Process(context);
     if (err) return {nullptr, err};
-    std::optional<std::string> body;
-    if (record) {
-      auto [text, encodeErr] = marshalJSON(*record);
-      if (encodeErr) return {nullptr, encodeErr};
-      body = std::move(text);
-    }
-    return {createResponseBody(std::move(body), suffix(kCollectionSuffix), kPersist, transaction), nullptr};
+    return answerReport(record.get(), kCollectionSuffix, transaction);
   }
 
   Answer HandleSystemUptime(Request& request) override {
-    const std::string transaction = request.Headers.GetKeyValue("X-Request-Id");
+    const std::string transaction = request.Headers.GetKeyValue(kRequestIdHeader);
     auto [record, err] = d_.uptime->Info();
     if (err) return {nullptr, err};
-    std::optional<std::string> body;
-    if (record && record->Uptime) {
-      auto [text, encodeErr] = marshalJSON(*record);
-      if (encodeErr) return {nullptr, encodeErr};
-      body = std::move(text);
-    }
-    return {createResponseBody(std::move(body), suffix(kUptimeSuffix), kPersist, transaction), nullptr};
+    return answerReport(record && record->Uptime ? record.get() : nullptr, kUptimeSuffix, transaction);
   }
 
   Answer HandleConfig(Request& request) override {
-    const std::string transaction = request.Headers.GetKeyValue("X-Request-Id");
+    const std::string transaction = request.Headers.GetKeyValue(kRequestIdHeader);
     std::string bytes;
     if (request.Body) {
       Error readErr;
       std::tie(bytes, readErr) = common::io::ReadAll(*request.Body);
       if (readErr) return {nullptr, readErr};
     }
-    // The update is a map; the document null leaves it empty.
+    // The update is one map; the document null leaves it empty.
     nlohmann::json update = nlohmann::json::object();
-    if (auto err = common::json::Deserialize(&update, *common::io::StringReader(std::move(bytes)))) {
+    if (auto err = common::json::DeserializeSingle(&update, *common::io::StringReader(std::move(bytes)))) {
       return {nullptr, err};
     }
     if (auto err = mergeIntoFile(update)) return {nullptr, err};
@@ -75,6 +64,18 @@ class sysstateHandler final : public model::Handler {
   }
 
  private:
+  // The answer of a reporting route: `record` as indented JSON, or no body without a record.
+  Answer answerReport(const systemState::SystemStateCollection* record, const std::string& suffixKey,
+                      const std::string& transaction) const {
+    std::optional<std::string> body;
+    if (record) {
+      auto [text, err] = marshalJSON(*record);
+      if (err) return {nullptr, err};
+      body = std::move(text);
+    }
+    return {createResponseBody(std::move(body), suffix(suffixKey), kPersist, transaction), nullptr};
+  }
+
   std::string suffix(const std::string& key) const {
     const auto it = d_.cfg->URLSuffix.find(key);
     return it == d_.cfg->URLSuffix.end() ? std::string() : it->second;
@@ -82,11 +83,13 @@ class sysstateHandler final : public model::Handler {
 
   // The read-merge-write holds the store's lock, so that updates from processes running at the
   // same time all land instead of overwriting each other.
+  // A lock that cannot be taken is reported after the read, so that a missing file or folder
+  // comes back as the reader's coded error rather than as the lock file's.
   Error mergeIntoFile(const nlohmann::json& update) {
     auto [lock, lockErr] = d_.cfgSvc->LockFile(config::LockTarget::kConfiguration);
-    if (lockErr) return lockErr;
     auto [stored, err] = d_.cfgSvc->GetSysStatePluginConfMap();
     if (err) return err;
+    if (lockErr) return lockErr;
     return d_.cfgSvc->SetSysStatePluginMap(copyMapValue(stored, update));
   }
 

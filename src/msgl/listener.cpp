@@ -39,7 +39,8 @@ class sysStateListener final : public SysStateListener {
     auto [request, receiveErr] = server_->ReceiveRequest();
     systemState::SystemstateContext context;
     if (request) {
-      context.Transaction.TransactionID = request->Headers.GetKeyValue("X-Request-Id");
+      context.Transaction.TransactionID =
+          request->Headers.GetKeyValue(common::plugin::protocol::kRequestIdHeader);
       if (context.Transaction.TransactionID.empty())
         context.Transaction.TransactionID = request->TransactionID;
     }
@@ -79,7 +80,7 @@ class sysStateListener final : public SysStateListener {
   void sendErrorResponse(ResponseStatus status, std::unique_ptr<Response> response, const Error& err,
                          const std::string& transaction) {
     if (!response) response = NewResponse();
-    response->Headers.SetKeyValue("X-Request-Id", transaction);
+    response->Headers.SetKeyValue(common::plugin::protocol::kRequestIdHeader, transaction);
     response->TransactionID = transaction;
     log_->Error(model::LogTransaction(), kTitle, "Response failure: Status %d", status);
     response->SetError(status, err);

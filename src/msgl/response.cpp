@@ -4,6 +4,10 @@
 
 namespace msgl {
 
+using common::plugin::protocol::kBrokerPathHeader;
+using common::plugin::protocol::kContentTypeHeader;
+using common::plugin::protocol::kPersistDataHeader;
+using common::plugin::protocol::kRequestIdHeader;
 using common::plugin::protocol::Response;
 
 std::unique_ptr<Response> createResponseBody(std::optional<std::string> body, const std::string& brokerPath,
@@ -11,10 +15,10 @@ std::unique_ptr<Response> createResponseBody(std::optional<std::string> body, co
   auto response = common::plugin::protocol::NewResponse();
   response->Status = body ? 200 : 204;
   if (body) response->Body = common::io::StringReader(std::move(*body));
-  response->Headers.SetKeyValue("Content-Type", "text/json");
-  if (!brokerPath.empty()) response->Headers.SetKeyValue("Orvanta-Plugin-Broker-Path", brokerPath);
-  if (!persist.empty()) response->Headers.SetKeyValue("Orvanta-Plugin-Persist-Data", persist);
-  response->Headers.SetKeyValue("X-Request-Id", transactionID);
+  response->Headers.SetKeyValue(kContentTypeHeader, "text/json");
+  if (!brokerPath.empty()) response->Headers.SetKeyValue(kBrokerPathHeader, brokerPath);
+  if (!persist.empty()) response->Headers.SetKeyValue(kPersistDataHeader, persist);
+  response->Headers.SetKeyValue(kRequestIdHeader, transactionID);
   response->TransactionID = transactionID;
   return response;
 }

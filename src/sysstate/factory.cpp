@@ -1,4 +1,5 @@
 #include "common/env/env.h"
+#include "common/runtime/logger/registry.h"
 #include "sysstate/bootup/bootup_dal.h"
 #include "sysstate/checksum/checksum.h"
 #include "sysstate/lastLoggedOn/last_logged_on_dal.h"

@@ -5,7 +5,7 @@
 
 #include "common/format/clock.h"
 #include "common/runtime/logger/log.h"
-#include "sysstate/model/checksum_handler.h"
+#include "sysstate/checksum/handler.h"
 #include "sysstate/model/collectors.h"
 #include "sysstate/model/provider.h"
 
@@ -20,7 +20,7 @@ struct Dependencies {
   std::shared_ptr<model::LoggedOnUsersDal> Users;
   std::shared_ptr<common::runtime::logger::Log> Log;
   std::shared_ptr<model::LastLoggedOnUserDal> LastLoggedOn;
-  std::shared_ptr<model::Handler> ChecksumHandler;
+  std::shared_ptr<checksum::Handler> ChecksumHandler;
 };
 
 // The pipeline over `deps`, stamping records with `clock`. Its Process logs the collectors' errors

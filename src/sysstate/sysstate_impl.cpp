@@ -114,7 +114,7 @@ class sysstateImpl final : public model::Provider {
 
   // Keeps `record` when the change detector's flags say it is to be reported, else drops it.
   void decide(std::shared_ptr<SystemStateCollection>& record) {
-    const model::ChangeState state = deps_.ChecksumHandler->ValidateDataChanged(record);
+    const checksum::ChangeState state = deps_.ChecksumHandler->ValidateDataChanged(record);
     const std::string& tx = ::model::LogTransaction();
     if (state.Err) {
       deps_.Log->Error(tx, "Unable to fetch Data", "Error occured while validating checksum. Reason : %+v",

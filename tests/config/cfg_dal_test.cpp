@@ -7,14 +7,15 @@
 #include <unistd.h>
 
 #include "common/exception/exception.h"
-#include "common/json/temp_dir.h"
-#include "fakes.h"
 #include "model/zero_time.h"
+#include "testkit/config_files.h"
+#include "testkit/temp_dir.h"
 
-namespace configtest {
+namespace config {
 namespace {
 
 using common::exception::Error;
+using testkit::DalFor;
 
 std::string CodeOf(const Error& err) {
   auto ex = common::exception::AsException(err);
@@ -44,7 +45,7 @@ TEST(ChecksumPath, ReplacesTheFirstConfigurationName) {
 
 class Files : public ::testing::Test {
  protected:
-  jsontest::TempDir dir;
+  testkit::TempDir dir;
   std::shared_ptr<config::CfgDal> dal = DalFor(dir.Path(kConfigName));
 };
 
@@ -188,4 +189,4 @@ TEST_F(Files, TwoProcessesUpdatingUnderTheLockLoseNothing) {
 }
 
 }  // namespace
-}  // namespace configtest
+}  // namespace config

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/exception/exception.h"
-#include "common/json/temp_dir.h"
 #include "config/cache_internal.h"
-#include "fakes.h"
+#include "testkit/config_files.h"
+#include "testkit/temp_dir.h"
 
 namespace model {
 
@@ -24,12 +24,13 @@ void PrintTo(const SysStatePluginConfig& cfg, std::ostream* os) {
 
 }  // namespace model
 
-namespace configtest {
+namespace config {
 namespace {
 
 using common::exception::Error;
 using common::runtime::logger::LogLevel;
 using model::SysStatePluginConfig;
+using testkit::DalFor;
 namespace logger = common::runtime::logger;
 
 std::string CodeOf(const Error& err) {
@@ -49,7 +50,7 @@ class ConfigLoad : public ::testing::Test {
  protected:
   void SetUp() override { config::ResetConfigCacheForTest(); }
   void TearDown() override { config::ResetConfigCacheForTest(); }
-  jsontest::TempDir dir;
+  testkit::TempDir dir;
 };
 
 TEST_F(ConfigLoad, DefaultsAndFailures) {
@@ -168,4 +169,4 @@ TEST_F(ConfigLoad, ConcurrentFirstCallersShareOneLoad) {
 }
 
 }  // namespace
-}  // namespace configtest
+}  // namespace config

@@ -43,7 +43,11 @@ COLLECTION_BODY='{
    }
 }
 '
-COLLECTION_HEAD='HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: text/json\r\nOrvanta-Plugin-Broker-Path: /device/systemstate\r\nOrvanta-Plugin-Persist-Data: true\r\nX-Request-Id: r-1\r\n\r\n'
+# collection_head STATUS: the head of a collection answer to the request below.
+collection_head() {
+  response_head "$1" "Content-Type: text/json" "Orvanta-Plugin-Broker-Path: /device/systemstate" \
+    "Orvanta-Plugin-Persist-Data: true" "X-Request-Id: r-1"
+}
 GET_COLLECTION='GET /systemstate HTTP/1.1\r\nHost: localhost\r\nx-request-id: r-1\r\n\r\n'
 
 # --- collection: report, then nothing changed (204), then a changed state ---
@@ -53,7 +57,7 @@ sessions "alice pts/0 2024-03-09T14:05:07" "bob pts/1 2024-03-09T14:10:00"
 printf 'sudo:x:27:alice,carol\n' >"$C/group"
 request "$GET_COLLECTION"
 expect_rc 0
-printf '%s' "$COLLECTION_HEAD$COLLECTION_BODY" | expect_out
+{ collection_head "200 OK"; printf '%s' "$COLLECTION_BODY"; } | expect_out
 grep -qE '^   "Value": "[0-9a-f]{32}",$' "$C/state/platform_systemstate_checksum_cfg.json" && ok ||
   bad "checksum file" "$(cat "$C/state/platform_systemstate_checksum_cfg.json")"
 [ "$(sort -u "$C/fake/calls" | wc -l)" == "$(wc -l <"$C/fake/calls")" ] && ok || bad "a command ran twice" "$(cat "$C/fake/calls")"
@@ -62,7 +66,7 @@ grep -q . <(cat "$C/err") && ok || bad "no log record on standard error"
 
 answer "cat /proc/uptime" "999.00 1.00"
 request "$GET_COLLECTION"
-printf 'HTTP/1.1 204 No Content\r\nConnection: close\r\nContent-Type: text/json\r\nOrvanta-Plugin-Broker-Path: /device/systemstate\r\nOrvanta-Plugin-Persist-Data: true\r\nX-Request-Id: r-1\r\n\r\n' | expect_out
+collection_head "204 No Content" | expect_out
 
 sessions "alice pts/0 2024-03-09T14:05:07"
 request "$GET_COLLECTION"
@@ -91,14 +95,28 @@ grep -q '"lastBootUpTimeUTC": "2040-03-09T14:05:07Z"' "$C/out" && ok || bad "boo
 new_case uptime
 answer "cat /proc/uptime" "12345.67 99.00"
 request 'GET /systemstate/uptime HTTP/1.1\r\nX-Request-Id: up-7\r\n\r\n'
-printf 'HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: text/json\r\nOrvanta-Plugin-Broker-Path: /device/systemstate/uptime\r\nOrvanta-Plugin-Persist-Data: true\r\nX-Request-Id: up-7\r\n\r\n{\n   "createTimeUTC": "<now>",\n   "createdBy": "/agent/plugin/systemstate",\n   "name": "systemstate",\n   "type": "systemstateUptime",\n   "uptime": {\n      "systemUptime": 12345\n   }\n}\n' | expect_out
+{
+  response_head "200 OK" "Content-Type: text/json" "Orvanta-Plugin-Broker-Path: /device/systemstate/uptime" \
+    "Orvanta-Plugin-Persist-Data: true" "X-Request-Id: up-7"
+  cat <<'JSON'
+{
+   "createTimeUTC": "<now>",
+   "createdBy": "/agent/plugin/systemstate",
+   "name": "systemstate",
+   "type": "systemstateUptime",
+   "uptime": {
+      "systemUptime": 12345
+   }
+}
+JSON
+} | expect_out
 expect_no_file "$C/state/platform_systemstate_checksum_cfg.json"
 
 # --- configuration update: deep merge, file rewritten in key order ---
 new_case configuration
 body='{"urlSuffix":{"systemstateUptime":"/u2"},"logLevel":"DEBUG","extra":[1,2.50]}'
 request "POST /systemstate/configuration HTTP/1.1\r\nX-Request-Id: c-1\r\nContent-Length: ${#body}\r\n\r\n$body"
-printf 'HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: text/json\r\nX-Request-Id: c-1\r\n\r\n{"result":"success"}' | expect_out
+{ response_head "200 OK" "Content-Type: text/json" "X-Request-Id: c-1"; printf '%s' '{"result":"success"}'; } | expect_out
 expect_file "$C/state/systemstate_agent_plugin_cfg.json" <<'JSON'
 {
    "MaxLogFileSizeInMB": 10,
@@ -131,7 +149,11 @@ cmp -s "$C/before" "$C/state/systemstate_agent_plugin_cfg.json" && ok || bad "fi
 # --- error answers ---
 new_case not-found
 request 'GET /nowhere HTTP/1.1\r\nX-Request-Id: n-1\r\n\r\n'
-printf 'HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Type: text/plain\r\nOrvanta-Plugin-Error-Code: ErrInvalidPluginPath\r\nX-Request-Id: n-1\r\n\r\nErrInvalidPluginPath' | expect_out
+{
+  response_head "404 Not Found" "Content-Type: text/plain" "Orvanta-Plugin-Error-Code: ErrInvalidPluginPath" \
+    "X-Request-Id: n-1"
+  printf '%s' ErrInvalidPluginPath
+} | expect_out
 expect_rc 0
 expect_err_has "Error retrieving systemstate data ErrInvalidPluginPath"
 

@@ -101,7 +101,7 @@ done
 new_case concurrent-updates
 for i in $(seq 1 32); do
   body="{\"key$i\":$i}"
-  printf "POST /systemstate/configuration HTTP/1.1\r\nContent-Length: ${#body}\r\n\r\n$body" >"$C/req$i"
+  printf 'POST /systemstate/configuration HTTP/1.1\r\nContent-Length: %d\r\n\r\n%s' "${#body}" "$body" >"$C/req$i"
 done
 for i in $(seq 1 32); do
   (cd "$C/state" && $EMU "$PLUGIN" "$C/state/$CFG_NAME" "$C/state/log" <"$C/req$i" >"$C/out$i" 2>/dev/null) &
@@ -113,7 +113,7 @@ for i in $(seq 1 32); do grep -q "^   \"key$i\": $i,\?$" "$C/state/$CFG_NAME" &&
 
 new_case concurrent-collections
 usual_facts
-printf "$GET_COLLECTION" >"$C/req"
+printf '%b' "$GET_COLLECTION" >"$C/req"
 for i in $(seq 1 32); do
   (cd "$C/state" && unshare -m --propagation private bash "$E2E_DIR/sandbox.sh" "$C" $EMU "$PLUGIN" \
     "$C/state/$CFG_NAME" "$C/state/log" <"$C/req" >"$C/out$i" 2>/dev/null) &
@@ -127,7 +127,7 @@ grep -qE '^   "Value": "[0-9a-f]{32}",$' "$C/state/$SUM_NAME" && grep -q '"LastS
 # --- standard output closed, or a pipe without reader ---
 new_case stdout-closed
 usual_facts
-printf "$GET_COLLECTION" >"$C/req"
+printf '%b' "$GET_COLLECTION" >"$C/req"
 (cd "$C/state" && $EMU "$PLUGIN" "$C/state/$CFG_NAME" "$C/state/log" <"$C/req" >&- 2>"$C/err")
 rc=$?
 [ $rc == 0 ] && ok || bad "exit status $rc with standard output closed"
@@ -138,10 +138,10 @@ expect_err_has "Process method failed: Reason"
 # --- hostile requests: one error answer each ---
 new_case hostile
 long=$(head -c 2000000 /dev/zero | tr '\0' a)
-printf "GET /$long HTTP/1.1\r\n\r\n" >"$C/long-line"
+printf 'GET /%s HTTP/1.1\r\n\r\n' "$long" >"$C/long-line"
 { printf 'GET /systemstate HTTP/1.1\r\n'; for i in $(seq 1 5000); do printf 'X-H%d: v\r\n' "$i"; done; printf '\r\n'; } >"$C/many-headers"
 deep=$(head -c 100000 /dev/zero | tr '\0' '[')
-printf "POST /systemstate/configuration HTTP/1.1\r\nContent-Length: ${#deep}\r\n\r\n$deep" >"$C/deep-body"
+printf 'POST /systemstate/configuration HTTP/1.1\r\nContent-Length: %d\r\n\r\n%s' "${#deep}" "$deep" >"$C/deep-body"
 printf 'GET /syst\xff\xfeem HTTP/1.1\r\nX-Request-Id: \xc3\x28\r\n\r\n' >"$C/bad-utf8"
 printf 'POST /systemstate/configuration HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n' >"$C/bogus-chunk"
 printf 'GET /systemstate\x00 HTTP/1.1\r\n\r\n' >"$C/nul"

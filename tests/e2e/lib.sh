@@ -1,6 +1,13 @@
 # Helpers of the end-to-end tests: one folder per case with its fixtures, the plugin run once in a
 # private mount namespace with the request on standard input, and exact comparisons.
-# Needs PLUGIN (the binary) and EMU (an emulator command line, or empty) from the caller.
+# Needs PLUGIN (the binary) and EMU (an emulator command line, or empty) from the caller. The
+# cases mount file systems in a namespace of their own, which only root may: for anyone else the
+# script stops with exit status 77, which ctest counts as skipped.
+
+if [ "$(id -u)" != 0 ]; then
+  echo "skipped: the end-to-end cases need root"
+  exit 77
+fi
 
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 EXAMPLE_CFG=$E2E_DIR/../../examples/systemstate_agent_plugin_cfg.json
@@ -61,8 +68,18 @@ run() {
   echo $? >"$C/rc"
 }
 
-# request TEXT: runs the plugin with TEXT (printf escapes) on standard input.
-request() { printf "$1" | run; }
+# request TEXT: runs the plugin with TEXT (backslash escapes such as \r\n interpreted, nothing
+# else) on standard input.
+request() { printf '%b' "$1" | run; }
+
+# response_head STATUS [HEADER...]: the head of an answer as the plugin writes it: the status line,
+# "Connection: close", the given header lines (in the plugin's sorted order) and the empty line.
+response_head() {
+  printf 'HTTP/1.1 %s\r\nConnection: close\r\n' "$1"
+  shift
+  (($#)) && printf '%s\r\n' "$@"
+  printf '\r\n'
+}
 
 ok() { passed=$((passed + 1)); }
 bad() {
@@ -75,11 +92,10 @@ bad() {
 # The response with the creation time masked, so that it compares exactly.
 masked_out() { sed -E 's/"createTimeUTC": "[^"]*"/"createTimeUTC": "<now>"/' "$C/out"; }
 
-# expect_out: standard output equals the text on standard input (printf escapes interpreted).
+# expect_out: standard output equals the text on standard input, byte for byte.
 expect_out() {
-  local raw want
-  raw=$(cat; echo x)
-  want=$(printf "${raw%x}"; echo x)
+  local want
+  want=$(cat; echo x)
   local got
   got=$(masked_out; echo x)
   if [ "$got" == "$want" ]; then ok; else bad "response differs" "$(diff <(printf '%s' "${want%x}") <(printf '%s' "${got%x}") | cat -A | head -40)"; fi

@@ -24,8 +24,8 @@ PLUGIN=$(realpath "$1")
 new_case memory
 long=$(head -c 2000000 /dev/zero | tr '\0' a)
 deep=$(head -c 1000000 /dev/zero | tr '\0' '[')
-printf "GET /$long HTTP/1.1\r\n\r\n" >"$C/long-line"
-printf "POST /systemstate/configuration HTTP/1.1\r\nContent-Length: ${#deep}\r\n\r\n$deep" >"$C/deep-body"
+printf 'GET /%s HTTP/1.1\r\n\r\n' "$long" >"$C/long-line"
+printf 'POST /systemstate/configuration HTTP/1.1\r\nContent-Length: %d\r\n\r\n%s' "${#deep}" "$deep" >"$C/deep-body"
 { printf 'GET /systemstate HTTP/1.1\r\n'; for i in $(seq 1 20000); do printf 'X-H%d: v\r\n' "$i"; done; printf '\r\n'; } >"$C/many-headers"
 { printf 'POST /systemstate/configuration HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n'; for i in $(seq 1 3000); do printf '400\r\n%01024d\r\n' 0; done; printf '0\r\n\r\n'; } >"$C/huge-chunked"
 for input in long-line deep-body many-headers huge-chunked; do

@@ -4,7 +4,7 @@
 
 #include "common/exception/exception.h"
 #include "model/log_transaction.h"
-#include "sysstate/util/capture_log.h"
+#include "testkit/capture_log.h"
 
 namespace startup {
 namespace {
@@ -57,7 +57,7 @@ struct Start {
   std::shared_ptr<fakeConfig> cfg = std::make_shared<fakeConfig>();
   std::shared_ptr<fakeListener> listener = std::make_shared<fakeListener>();
   std::shared_ptr<common::io::StringWriter> diagnostics = std::make_shared<common::io::StringWriter>();
-  sysstate::testing::CapturedLog log = sysstate::testing::CaptureLog();
+  testkit::CapturedLog log = testkit::CaptureLog();
   Error updateErr;
   std::optional<logger::Config> updated;
   std::shared_ptr<const model::SysStatePluginConfig> served;

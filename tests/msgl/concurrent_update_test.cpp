@@ -2,11 +2,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "common/json/temp_dir.h"
-#include "config/fakes.h"
-#include "msgl/fakes.h"
+#include "fakes.h"
 #include "msgl/handler.h"
-#include "sysstate/util/capture_log.h"
+#include "testkit/capture_log.h"
+#include "testkit/config_files.h"
+#include "testkit/temp_dir.h"
 
 namespace msgl {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 TEST(HandleConfig, UpdatesFromProcessesRunningAtOnceAllLand) {
   constexpr int kProcesses = 4;
   constexpr int kUpdates = 15;
-  jsontest::TempDir dir;
+  testkit::TempDir dir;
   const std::string path = dir.Write("systemstate_agent_plugin_cfg.json", "{\"kept\": true}");
 
   std::vector<pid_t> children;
@@ -24,10 +24,9 @@ TEST(HandleConfig, UpdatesFromProcessesRunningAtOnceAllLand) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      auto handler =
-          newHandler({std::make_shared<model::SysStatePluginConfig>(), sysstate::testing::CaptureLog().log,
-                      std::make_shared<testing::FakeProvider>(), std::make_shared<testing::FakeUptime>(),
-                      config::GetSysStateConfigService(configtest::DalFor(path))});
+      auto handler = newHandler({std::make_shared<model::SysStatePluginConfig>(), testkit::CaptureLog().log,
+                                 std::make_shared<FakeProvider>(), std::make_shared<FakeUptime>(),
+                                 config::GetSysStateConfigService(testkit::DalFor(path))});
       int failures = 0;
       for (int u = 0; u < kUpdates; ++u) {
         auto request = common::plugin::protocol::NewRequest();

@@ -1,17 +1,15 @@
 #pragma once
 // Scripted collaborators of the route handlers and the listener.
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "config/cfg_service.h"
 #include "model/handler.h"
 #include "sysstate/model/collectors.h"
 #include "sysstate/model/provider.h"
 
-namespace msgl::testing {
+namespace msgl {
 
 using common::exception::Error;
 using common::plugin::protocol::Request;
@@ -36,31 +34,6 @@ class FakeUptime final : public sysstate::model::Uptime {
   }
   std::shared_ptr<systemState::SystemStateCollection> record;
   Error err;
-};
-
-// The configuration file as a map in memory; records the order of its calls.
-class FakeCfgService final : public config::CfgService {
- public:
-  std::pair<model::ChecksumConfig, Error> GetCheckSumConfig() override { return {{}, nullptr}; }
-  std::pair<nlohmann::json, Error> GetSysStatePluginConfMap() override {
-    calls.push_back("read");
-    return {stored, readErr};
-  }
-  std::pair<model::SysStatePluginConfig, Error> GetSysStatePluginConfig() override { return {{}, nullptr}; }
-  Error SetChecksumConfig(const model::ChecksumConfig&) override { return nullptr; }
-  Error SetSysStatePluginMap(const nlohmann::json& map) override {
-    calls.push_back("write");
-    if (!writeErr) stored = map;
-    return writeErr;
-  }
-  std::pair<config::FileLock, Error> LockFile(config::LockTarget which) override {
-    calls.push_back(which == config::LockTarget::kConfiguration ? "lock configuration" : "lock checksum");
-    return {config::FileLock(), lockErr};
-  }
-
-  nlohmann::json stored = nlohmann::json::object();
-  Error readErr, writeErr, lockErr;
-  std::vector<std::string> calls;
 };
 
 // A handler whose three operations record their call and give the scripted answer.
@@ -88,4 +61,4 @@ class FakeHandler final : public model::Handler {
   }
 };
 
-}  // namespace msgl::testing
+}  // namespace msgl

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "common/exception/exception.h"
-#include "msgl/fakes.h"
-#include "sysstate/util/capture_log.h"
+#include "fakes.h"
+#include "testkit/capture_log.h"
+#include "testkit/config_files.h"
+#include "testkit/fake_cfg_service.h"
+#include "testkit/temp_dir.h"
 
 namespace msgl {
 namespace {
@@ -12,16 +15,15 @@ namespace {
 using common::exception::Error;
 using common::exception::Plain;
 using common::plugin::protocol::Headers;
-using testing::FakeCfgService;
-using testing::FakeProvider;
-using testing::FakeUptime;
+using common::plugin::protocol::Response;
+using testkit::FakeCfgService;
 
 struct Fixture {
   std::shared_ptr<model::SysStatePluginConfig> cfg = std::make_shared<model::SysStatePluginConfig>();
   std::shared_ptr<FakeProvider> provider = std::make_shared<FakeProvider>();
   std::shared_ptr<FakeUptime> uptime = std::make_shared<FakeUptime>();
   std::shared_ptr<FakeCfgService> cfgSvc = std::make_shared<FakeCfgService>();
-  sysstate::testing::CapturedLog log = sysstate::testing::CaptureLog();
+  testkit::CapturedLog log = testkit::CaptureLog();
   std::shared_ptr<model::Handler> handler;
 
   Fixture() {
@@ -171,13 +173,13 @@ const nlohmann::json kStored = nlohmann::json::parse(R"({
 
 TEST(HandleConfig, MergesTheUpdateIntoTheFileUnderTheLock) {
   Fixture f;
-  f.cfgSvc->stored = kStored;
+  f.cfgSvc->map = kStored;
   auto request =
       RequestWith("c-1", R"({"urlSuffix": {"systemstateUptime": "/u2"}, "extra": [9], "logLevel": "DEBUG"})");
   auto [response, err] = f.handler->HandleConfig(*request);
   ASSERT_EQ(err, nullptr);
   EXPECT_EQ(f.cfgSvc->calls, (std::vector<std::string>{"lock configuration", "read", "write"}));
-  EXPECT_EQ(f.cfgSvc->stored, nlohmann::json::parse(R"({
+  EXPECT_EQ(f.cfgSvc->map, nlohmann::json::parse(R"({
     "pluginPath": {"sysstateCollection": "/systemstate", "configuration": "/systemstate/configuration"},
     "urlSuffix": {"systemstateCollection": "/device/systemstate", "systemstateUptime": "/u2"},
     "extra": [9],
@@ -194,14 +196,14 @@ TEST(HandleConfig, MergesTheUpdateIntoTheFileUnderTheLock) {
 
 TEST(HandleConfig, NullIsAnEmptyUpdateThatWritesTheStoredValuesBack) {
   Fixture f;
-  f.cfgSvc->stored = kStored;
-  for (const char* body : {"null", " null trailing", "{}"}) {
+  f.cfgSvc->map = kStored;
+  for (const char* body : {"null", " null \r\n", "{}"}) {
     f.cfgSvc->calls.clear();
     auto request = RequestWith("c-2", body);
     auto [response, err] = f.handler->HandleConfig(*request);
     ASSERT_EQ(err, nullptr) << body;
     EXPECT_EQ(f.cfgSvc->calls, (std::vector<std::string>{"lock configuration", "read", "write"})) << body;
-    EXPECT_EQ(f.cfgSvc->stored, kStored) << body;
+    EXPECT_EQ(f.cfgSvc->map, kStored) << body;
   }
 }
 
@@ -248,7 +250,54 @@ TEST(HandleConfig, ReturnsTheFailuresOfTheStoreUnchanged) {
   request = RequestWith("c-4", "{\"a\": 1}");
   std::tie(response, err) = h.handler->HandleConfig(*request);
   EXPECT_EQ(err, h.cfgSvc->lockErr);
-  EXPECT_EQ(h.cfgSvc->calls, std::vector<std::string>{"lock configuration"});
+  EXPECT_EQ(h.cfgSvc->calls, (std::vector<std::string>{"lock configuration", "read"}));
+}
+
+// The update over the real store, with the configuration file in a folder of its own.
+struct FileFixture {
+  testkit::TempDir dir;
+  std::string path = dir.Path("systemstate_agent_plugin_cfg.json");
+
+  std::pair<std::unique_ptr<Response>, Error> Update(const std::string& body) {
+    auto handler = newHandler({std::make_shared<model::SysStatePluginConfig>(), testkit::CaptureLog().log,
+                               std::make_shared<FakeProvider>(), std::make_shared<FakeUptime>(),
+                               config::GetSysStateConfigService(testkit::DalFor(path))});
+    return handler->HandleConfig(*RequestWith("c-6", body));
+  }
+};
+
+TEST(HandleConfig, BytesAfterTheUpdateFailAndLeaveTheFileAsItWas) {
+  const std::string stored = "{\"l\":0,  \"keep\": true}\n";
+  for (const char* body : {R"({"l":1} trailing)", R"({"l":2}{"l":3})", R"({"l":1}})", "null x"}) {
+    FileFixture f;
+    f.dir.Write("systemstate_agent_plugin_cfg.json", stored);
+    auto [response, err] = f.Update(body);
+    ASSERT_NE(err, nullptr) << body;
+    EXPECT_EQ(err->Error(), "JSONFailedToDeserialize") << body;
+    EXPECT_EQ(f.dir.Read("systemstate_agent_plugin_cfg.json"), stored) << body;
+  }
+  FileFixture f;
+  f.dir.Write("systemstate_agent_plugin_cfg.json", stored);
+  auto [response, err] = f.Update("{\"l\":1} \r\n\t");
+  ASSERT_EQ(err, nullptr) << common::exception::MessageOf(err);
+  EXPECT_EQ(f.dir.Read("systemstate_agent_plugin_cfg.json"), "{\n   \"keep\": true,\n   \"l\": 1\n}\n");
+}
+
+TEST(HandleConfig, AMissingFolderIsReportedAsTheReadersError) {
+  FileFixture f;
+  f.path = f.dir.Path("missing/systemstate_agent_plugin_cfg.json");
+  auto [response, err] = f.Update("{\"l\":1}");
+  ASSERT_NE(err, nullptr);
+  EXPECT_EQ(err->Error(), "JSONFileNotFound");
+}
+
+TEST(HandleConfig, NegativeZeroIsWrittenBackAsSent) {
+  FileFixture f;
+  f.dir.Write("systemstate_agent_plugin_cfg.json", "{}");
+  auto [response, err] = f.Update(R"({"l":-0,"f":-0.0,"z":0})");
+  ASSERT_EQ(err, nullptr) << common::exception::MessageOf(err);
+  EXPECT_EQ(f.dir.Read("systemstate_agent_plugin_cfg.json"),
+            "{\n   \"f\": -0,\n   \"l\": -0,\n   \"z\": 0\n}\n");
 }
 
 TEST(HandleConfig, ReturnsTheBodyReadError) {

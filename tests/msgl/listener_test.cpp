@@ -4,17 +4,17 @@
 
 #include "common/exception/exception.h"
 #include "common/plugin/protocol/http/server.h"
-#include "msgl/fakes.h"
+#include "fakes.h"
 #include "msgl/handler.h"
 #include "msgl/response.h"
-#include "sysstate/util/capture_log.h"
+#include "testkit/capture_log.h"
+#include "testkit/fake_cfg_service.h"
 
 namespace msgl {
 namespace {
 
 using common::exception::Error;
 using common::exception::Plain;
-using testing::FakeHandler;
 
 class failingWriter final : public common::io::Writer {
  public:
@@ -30,7 +30,7 @@ struct Cycle {
         createResponseBody(std::string("{}\n"), "/broker", "true", r.Headers.GetKeyValue("X-Request-Id")),
         Error());
   };
-  sysstate::testing::CapturedLog log = sysstate::testing::CaptureLog();
+  testkit::CapturedLog log = testkit::CaptureLog();
   std::shared_ptr<common::io::Writer> out = std::make_shared<common::io::StringWriter>();
 
   Cycle() { cfg->PluginPath = {"/systemstate", "/systemstate/uptime", "/systemstate/configuration"}; }
@@ -117,13 +117,13 @@ TEST(Listener, SendsTheHandlersAnswersByteForByte) {
   for (const auto& c : cases) {
     Cycle cycle;
     cycle.cfg->URLSuffix = {{"systemstateCollection", "/device/systemstate"}};
-    auto provider = std::make_shared<testing::FakeProvider>();
+    auto provider = std::make_shared<FakeProvider>();
     provider->record = c.collected;
-    auto uptime = std::make_shared<testing::FakeUptime>();
+    auto uptime = std::make_shared<FakeUptime>();
     uptime->record = c.uptime;
     auto server = common::plugin::protocol::http::GetServer(common::io::StringReader(c.request), cycle.out);
     auto listener = newListener(cycle.cfg, std::move(server), cycle.log.log, [&](auto cfg) {
-      return newHandler({cfg, cycle.log.log, provider, uptime, std::make_shared<testing::FakeCfgService>()});
+      return newHandler({cfg, cycle.log.log, provider, uptime, std::make_shared<testkit::FakeCfgService>()});
     });
     auto [context, err] = listener->Process();
     EXPECT_EQ(err, nullptr) << c.name;

@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "sysstate/pipeline_fixture.h"
+#include "pipeline_fixture.h"
 
 namespace sysstate {
 namespace {
 
 using systemState::LoggedOnUser;
-using testing::Session;
 
 TEST(ActiveStatus, MostRecentSessionSuppliesTheLastLoggedOnUser) {
   // The login history names root at 2024-03-01T08:00:00Z, an administrator.
@@ -38,7 +37,7 @@ TEST(ActiveStatus, MostRecentSessionSuppliesTheLastLoggedOnUser) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::Pipeline p;
+    Pipeline p;
     p.users->result.first = c.sessions;
     auto [record, err] = p.Process();
     ASSERT_NE(record, nullptr);
@@ -48,7 +47,7 @@ TEST(ActiveStatus, MostRecentSessionSuppliesTheLastLoggedOnUser) {
 }
 
 TEST(ActiveStatus, NoLoginHistoryStaysAbsent) {
-  testing::Pipeline p;
+  Pipeline p;
   p.last->result.first = nullptr;
   auto [record, err] = p.Process();
   ASSERT_NE(record, nullptr);

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "sysstate/model/checksum_handler.h"
+#include "sysstate/checksum/handler.h"
 #include "sysstate/model/collectors.h"
 
-namespace sysstate::testing {
+namespace sysstate {
 
 // A collector whose Info notes `name` in `journal`, runs `raise` when set, then answers `result`.
 template <class Interface>
@@ -34,10 +34,10 @@ class FakeCollector final : public Interface {
 };
 
 // A change detector that answers `answer` and keeps the record it was asked about.
-class FakeDetector final : public model::Handler {
+class FakeDetector final : public checksum::Handler {
  public:
   explicit FakeDetector(std::vector<std::string>& journal) : journal_(journal) {}
-  model::ChangeState ValidateDataChanged(
+  checksum::ChangeState ValidateDataChanged(
       const std::shared_ptr<systemState::SystemStateCollection>& record) override {
     journal_.push_back("ValidateDataChanged");
     seen = record;
@@ -45,7 +45,7 @@ class FakeDetector final : public model::Handler {
     return answer;
   }
 
-  model::ChangeState answer{true, false, nullptr};
+  checksum::ChangeState answer{true, false, nullptr};
   std::shared_ptr<systemState::SystemStateCollection> seen;
   std::function<void()> raise;
 
@@ -53,4 +53,4 @@ class FakeDetector final : public model::Handler {
   std::vector<std::string>& journal_;
 };
 
-}  // namespace sysstate::testing
+}  // namespace sysstate

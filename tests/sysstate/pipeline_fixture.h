@@ -8,12 +8,12 @@
 
 #include "common/format/rfc3339.h"
 #include "common/runtime/logger/log.h"
-#include "sysstate/fake_collectors.h"
+#include "fake_collectors.h"
 #include "sysstate/sysstate.h"
-#include "sysstate/util/capture_log.h"
 #include "systemState/system_state_json.h"
+#include "testkit/capture_log.h"
 
-namespace sysstate::testing {
+namespace sysstate {
 
 inline common::format::Time At(const char* rfc3339) { return common::format::ParseRFC3339(rfc3339).first; }
 
@@ -67,9 +67,9 @@ struct Pipeline {
   std::shared_ptr<FakeCollector<model::Uptime>> uptime =
       std::make_shared<FakeCollector<model::Uptime>>("Uptime", journal);
   std::shared_ptr<FakeDetector> detector = std::make_shared<FakeDetector>(journal);
-  std::shared_ptr<model::Handler> checksumHandler = detector;  // the one Process asks
-  CapturedLog captured = CaptureLog();
+  std::shared_ptr<checksum::Handler> checksumHandler = detector;  // the one Process asks
+  testkit::CapturedLog captured = testkit::CaptureLog();
   common::format::Time now = At("2024-03-09T16:00:00.25Z");
 };
 
-}  // namespace sysstate::testing
+}  // namespace sysstate

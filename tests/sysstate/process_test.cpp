@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "common/exception/exception.h"
+#include "pipeline_fixture.h"
 #include "sysstate/checksum/checksum.h"
-#include "sysstate/checksum/fake_cfg_service.h"
-#include "sysstate/pipeline_fixture.h"
+#include "testkit/fake_cfg_service.h"
 
 namespace sysstate {
 namespace {
@@ -18,9 +18,6 @@ using common::exception::Plain;
 using common::runtime::logger::DEBUG;
 using common::runtime::logger::ERROR;
 using common::runtime::logger::INFO;
-using testing::JSON;
-using testing::Pipeline;
-using testing::Record;
 
 TEST(Process, AssemblesTheRecordFromTheCollectorsInOrder) {
   Pipeline p;
@@ -45,7 +42,7 @@ TEST(Process, StampsTheRecordPast2038) {
   for (const char* now : {"2038-01-19T03:14:08Z", "2100-02-28T23:59:59.5Z"}) {
     SCOPED_TRACE(now);
     Pipeline p;
-    p.now = testing::At(now);
+    p.now = At(now);
     auto [record, err] = p.Process();
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(JSON(record).starts_with(std::string(R"({"createTimeUTC":")") + now + R"(",)"))
@@ -110,7 +107,7 @@ TEST(Process, ReportsByTheDetectorsFlags) {
   const common::exception::Error coded = common::exception::New("JSONFileNotFound", nullptr);
   struct Case {
     const char* name;
-    model::ChangeState state;
+    checksum::ChangeState state;
     bool reported;
     std::vector<std::string> lines;   // with "%s" for the record's text
     std::vector<std::string> absent;  // messages not logged
@@ -165,7 +162,7 @@ TEST(Process, ReportsByTheDetectorsFlags) {
 // Over the checksum detector: the volatile parts of a record do not count as a change, and the
 // uptime's failure fails the request although the state was renewed.
 TEST(Process, ReportsOnlyChangedStatesToTheDetector) {
-  auto cfg = std::make_shared<testing::FakeCfgService>();
+  auto cfg = std::make_shared<testkit::FakeCfgService>();
   cfg->period = 3600;
   Pipeline p;
   p.checksumHandler =
@@ -175,7 +172,7 @@ TEST(Process, ReportsOnlyChangedStatesToTheDetector) {
   auto [first, firstErr] = p.Process();
   EXPECT_EQ(MessageOf(firstErr), "uptime: failed");
   EXPECT_NE(first, nullptr);
-  EXPECT_EQ(cfg->writes, 1);
+  EXPECT_EQ(cfg->checksumWrites, 1);
 
   p.uptime->result = {std::make_shared<systemState::SystemStateCollection>(), nullptr};
   p.uptime->result.first->Uptime = std::make_shared<systemState::Uptime>(systemState::Uptime{6960});
@@ -183,15 +180,15 @@ TEST(Process, ReportsOnlyChangedStatesToTheDetector) {
   auto [second, secondErr] = p.Process();
   EXPECT_EQ(second, nullptr);
   EXPECT_EQ(secondErr, nullptr);
-  EXPECT_EQ(cfg->writes, 1);
+  EXPECT_EQ(cfg->checksumWrites, 1);
   EXPECT_NE(
       p.Log().find(Record(DEBUG, "No change detected !! Snapshot Expired : false Data :  data : <nil>")),
       std::string::npos);
 
-  p.users->result.first.push_back(testing::Session("bob", "2024-03-09T16:00:30Z"));
+  p.users->result.first.push_back(Session("bob", "2024-03-09T16:00:30Z"));
   auto [third, thirdErr] = p.Process();
   EXPECT_NE(third, nullptr);
-  EXPECT_EQ(cfg->writes, 2);
+  EXPECT_EQ(cfg->checksumWrites, 2);
 }
 
 // An exception escaping a collaborator ends the collection with an error that describes it and

@@ -59,14 +59,14 @@ void AppendInteger(std::string& out, T v, Verb verb) {
   switch (verb.letter) {
     case 'd':
     case 'v':
-      AppendDigits(out, v, 10);
+      AppendDecimal(out, v);
       return;
     case 'x':
       AppendDigits(out, v, 16);
       return;
     default: {
       std::string digits;
-      AppendDigits(digits, v, 10);
+      AppendDecimal(digits, v);
       AppendBadVerb(out, verb, digits);
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The printf-style formatter of the whole system: verbs %s %v %+v %d %x and %%.
 // A "%" in a format is always a verb, also when no argument is given.
+#include <charconv>
 #include <chrono>
 #include <concepts>
 #include <cstdint>
@@ -28,6 +29,13 @@ template <class T>
 concept SelfFormatting = requires(std::string& out, const T& v, Verb verb) {
   FormatValue(out, v, verb);
 };
+
+// Appends `v` in decimal.
+template <std::integral T>
+void AppendDecimal(std::string& out, T v) {
+  char buf[24];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
 
 // Renderers of the built-in kinds (also usable from FormatValue implementations).
 void AppendText(std::string& out, std::string_view s, Verb verb);

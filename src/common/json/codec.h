@@ -1,6 +1,7 @@
 #pragma once
 // How each kind of field value is read from a parsed document and written by the Encoder. The
 // field tables of fields.h are built on these; most code needs only fields.h and value.h.
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -141,6 +142,8 @@ bool ReadInteger(T& v, const Node& n, DecodeState& st) {
     const auto i = n.get<std::int64_t>();
     if (!std::in_range<T>(i)) return st.Mismatch(n, "out of range");
     v = static_cast<T>(i);
+  } else if (n.is_number_float() && n.get<double>() == 0 && std::signbit(n.get<double>())) {
+    v = 0;  // the literal -0, which the parser keeps as a floating-point value
   } else {
     return st.Mismatch(n);
   }

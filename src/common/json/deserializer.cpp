@@ -15,14 +15,15 @@ using common::exception::New;
 
 namespace {
 
-// Decodes bytes already read; `readErr` is the failure that ended the reading, if any.
-Error DecodeBytes(const Target& target, std::string_view bytes, const Error& readErr) {
+// Decodes bytes already read; `readErr` is the failure that ended the reading, if any. With
+// `single`, anything but white space after the value fails.
+Error DecodeBytes(const Target& target, std::string_view bytes, const Error& readErr, bool single = false) {
   if (Error err = isValidObject(target)) return err;
   const std::size_t start = bytes.find_first_not_of(" \t\r\n");
   if (start == std::string_view::npos || bytes[start] == '}' || bytes[start] == ']') {
     return New(kJSONInvalidStream, nullptr);
   }
-  auto [node, err] = ParseFirstValue(bytes.substr(start));
+  auto [node, err] = single ? ParseOnlyValue(bytes.substr(start)) : ParseFirstValue(bytes.substr(start));
   if (err) return New(kJSONFailedToDeserialize, readErr ? readErr : err);
   if (node.is_null()) return nullptr;
   DecodeState st;
@@ -55,6 +56,12 @@ Error Deserialize(Target target, common::io::Reader& input) {
   if (Error err = isValidObject(target)) return err;
   auto [bytes, err] = common::io::ReadAll(input);
   return DecodeBytes(target, bytes, err);
+}
+
+Error DeserializeSingle(Target target, common::io::Reader& input) {
+  if (Error err = isValidObject(target)) return err;
+  auto [bytes, err] = common::io::ReadAll(input);
+  return DecodeBytes(target, bytes, err, true);
 }
 
 Error isValidObject(const Target& target) {

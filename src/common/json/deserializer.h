@@ -27,6 +27,10 @@ class DeserializerJSON {
 // still read then). A document that is null changes nothing.
 common::exception::Error Deserialize(Target target, common::io::Reader& input);
 
+// As Deserialize, but the input must hold that one value: anything other than white space after
+// it fails with "JSONFailedToDeserialize" and fills nothing.
+common::exception::Error DeserializeSingle(Target target, common::io::Reader& input);
+
 // "JSONNotAPointerOrNil" when `target` is null, else none.
 common::exception::Error isValidObject(const Target& target);
 

@@ -1,7 +1,6 @@
 #include "common/json/encoder.h"
 
-#include <charconv>
-
+#include "common/format/format.h"
 #include "common/json/text.h"
 
 namespace common::json {
@@ -58,14 +57,12 @@ void Encoder::Bool(bool v) {
 
 void Encoder::Int(std::int64_t v) {
   BeforeValue();
-  char buf[24];
-  out_.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+  common::format::AppendDecimal(out_, v);
 }
 
 void Encoder::Uint(std::uint64_t v) {
   BeforeValue();
-  char buf[24];
-  out_.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+  common::format::AppendDecimal(out_, v);
 }
 
 Error Encoder::Double(double v) {

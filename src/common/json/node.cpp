@@ -18,7 +18,9 @@ class Builder {
 
   bool null() { return Put(nullptr) != nullptr; }
   bool boolean(bool v) { return Put(v) != nullptr; }
-  bool number_integer(Node::number_integer_t v) { return Put(v) != nullptr; }
+  // The parser reports literals with a minus sign here and all others as unsigned, so 0 here is
+  // the literal -0.
+  bool number_integer(Node::number_integer_t v) { return v == 0 ? Put(-0.0) != nullptr : Put(v) != nullptr; }
   bool number_unsigned(Node::number_unsigned_t v) { return Put(v) != nullptr; }
   bool number_float(Node::number_float_t v, const std::string&) { return Put(v) != nullptr; }
   bool string(std::string& v) { return Put(std::move(v)) != nullptr; }
@@ -74,18 +76,21 @@ class Builder {
   Node* member_ = nullptr;
 };
 
-}  // namespace
-
-std::pair<Node, Error> ParseFirstValue(std::string_view text) {
+std::pair<Node, Error> Parse(std::string_view text, bool strict) {
   Node root;
   Builder builder(root);
-  const bool ok = Node::sax_parse(text.begin(), text.end(), &builder, Node::input_format_t::json,
-                                  /*strict=*/false);
+  const bool ok = Node::sax_parse(text.begin(), text.end(), &builder, Node::input_format_t::json, strict);
   if (!ok) {
     if (!builder.error) builder.error = Plain("malformed JSON");
     return {Node(), builder.error};
   }
   return {std::move(root), nullptr};
 }
+
+}  // namespace
+
+std::pair<Node, Error> ParseFirstValue(std::string_view text) { return Parse(text, false); }
+
+std::pair<Node, Error> ParseOnlyValue(std::string_view text) { return Parse(text, true); }
 
 }  // namespace common::json

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/format/format.h"
+#include "common/format/trim.h"
 #include "model/log_transaction.h"
 #include "sysstate/util/date_text.h"
 #include "sysstate/util/login_history.h"
@@ -23,11 +24,7 @@ constexpr const char* kLastCommand = "last reboot -1 -F";
 constexpr const char* kAnsiCExpression = R"([A-Za-z_]+ [A-Za-z_]+ +\d+ \d+:\d+:\d+ \d+)";
 constexpr std::string_view kSystemBoot = "system boot";
 
-std::string_view TrimBlanks(std::string_view s) {
-  const auto begin = s.find_first_not_of(" \t\r\n\v\f");
-  if (begin == std::string_view::npos) return {};
-  return s.substr(begin, s.find_last_not_of(" \t\r\n\v\f") - begin + 1);
-}
+using common::format::TrimBlanks;
 
 // The history entries without the trailer that `last` appends: the trailer's date is when the
 // history begins, not a boot.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/format/format.h"
+#include "common/runtime/logger/registry.h"
 #include "model/log_transaction.h"
 #include "sysstate/checksum/digest.h"
 #include "systemState/system_state_json.h"
@@ -14,7 +15,6 @@ namespace {
 
 using common::exception::Error;
 using common::format::Time;
-using model::ChangeState;
 using systemState::SystemStateCollection;
 
 // Whole seconds on both sides: a collection in the very second of the deadline is not late yet.
@@ -25,7 +25,7 @@ bool pastDeadline(Time now, Time lastSent, std::int64_t periodSeconds) {
   return now.unix > deadline;
 }
 
-class checkSumMD5Handler final : public model::Handler {
+class checkSumMD5Handler final : public Handler {
  public:
   checkSumMD5Handler(std::shared_ptr<config::CfgService> cfg, jsonMarshalFunc marshal,
                      std::shared_ptr<common::runtime::logger::Log> log, Clock clock)
@@ -88,13 +88,13 @@ class checkSumMD5Handler final : public model::Handler {
 
 }  // namespace
 
-std::shared_ptr<model::Handler> NewHandler(std::shared_ptr<config::CfgService> cfg, jsonMarshalFunc marshal,
-                                           std::shared_ptr<common::runtime::logger::Log> log, Clock clock) {
+std::shared_ptr<Handler> NewHandler(std::shared_ptr<config::CfgService> cfg, jsonMarshalFunc marshal,
+                                    std::shared_ptr<common::runtime::logger::Log> log, Clock clock) {
   return std::make_shared<checkSumMD5Handler>(std::move(cfg), std::move(marshal), std::move(log),
                                               std::move(clock));
 }
 
-std::shared_ptr<model::Handler> GetHandler() {
+std::shared_ptr<Handler> GetHandler() {
   return NewHandler(config::GetSysStateConfigService(config::GetSysStateConfigDal()),
                     &systemState::MarshalCompact, common::runtime::logger::Get());
 }

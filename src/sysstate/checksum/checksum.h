@@ -11,7 +11,7 @@
 #include "common/format/clock.h"
 #include "common/runtime/logger/log.h"
 #include "config/cfg_service.h"
-#include "sysstate/model/checksum_handler.h"
+#include "sysstate/checksum/handler.h"
 #include "systemState/system_state.h"
 
 namespace sysstate::checksum {
@@ -25,11 +25,11 @@ using common::format::Clock;
 // The detector over `cfg` (stored state and snapshot period), `marshal` and `log`. Concurrent
 // detectors, also in other processes, see each other's reports: the stored state is read, compared
 // and renewed under the store's checksum lock.
-std::shared_ptr<model::Handler> NewHandler(std::shared_ptr<config::CfgService> cfg, jsonMarshalFunc marshal,
-                                           std::shared_ptr<common::runtime::logger::Log> log,
-                                           Clock clock = &common::format::Time::Now);
+std::shared_ptr<Handler> NewHandler(std::shared_ptr<config::CfgService> cfg, jsonMarshalFunc marshal,
+                                    std::shared_ptr<common::runtime::logger::Log> log,
+                                    Clock clock = &common::format::Time::Now);
 
 // The detector over the configuration store, the compact JSON of the records and the default logger.
-std::shared_ptr<model::Handler> GetHandler();
+std::shared_ptr<Handler> GetHandler();
 
 }  // namespace sysstate::checksum

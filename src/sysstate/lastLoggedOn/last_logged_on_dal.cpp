@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/runtime/logger/registry.h"
 #include "model/log_transaction.h"
 #include "model/zero_time.h"
 #include "sysstate/util/login_history.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/format/format.h"
+#include "common/format/trim.h"
 #include "model/log_transaction.h"
 #include "sysstate/util/date_text.h"
 
@@ -53,11 +54,7 @@ std::pair<double, Error> ReadNumber(std::string_view text) {
   return {v, nullptr};
 }
 
-std::string_view TrimBlanks(std::string_view s) {
-  const auto begin = s.find_first_not_of(" \t\r\n\v\f");
-  if (begin == std::string_view::npos) return {};
-  return s.substr(begin, s.find_last_not_of(" \t\r\n\v\f") - begin + 1);
-}
+using common::format::TrimBlanks;
 
 class DalImpl : public model::Uptime {
  public:

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/runtime/logger/registry.h"
 #include "model/log_transaction.h"
 
 namespace sysstate::util {

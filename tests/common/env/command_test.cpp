@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/env/temp_dir.h"
 #include "common/exception/error.h"
+#include "testkit/temp_dir.h"
 
 namespace common::env {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 using common::exception::MessageOf;
 
 TEST(SpawnCommandTest, CollectsBothStreamsAndNamesTheEnd) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   std::string plain = dir.Write("plain.txt", "echo hi\n", 0644);
   const struct {
     std::string name;

@@ -6,8 +6,8 @@
 
 #include "common/env/env.h"
 #include "common/env/exe_dir.h"
-#include "common/env/temp_dir.h"
 #include "common/exception/exception.h"
+#include "testkit/temp_dir.h"
 
 namespace common::env {
 namespace {
@@ -17,7 +17,7 @@ using common::exception::MessageOf;
 std::string readAll(io::ReadCloser& r) { return io::ReadAll(r).first; }
 
 TEST(EnvFileReaderTest, OpensForReadingOrGivesTheSystemError) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   std::string path = dir.Write("group", "sudo:x:27:alice\n");
   std::shared_ptr<Env> env = FactoryEnvImpl().GetEnv();
 
@@ -35,7 +35,7 @@ TEST(EnvFileReaderTest, OpensForReadingOrGivesTheSystemError) {
 }
 
 TEST(EnvDirectoryFileCountTest, ReportsOneLinePerRow) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   const std::string& root = dir.path();
   dir.Mkdir("a/d");
   dir.Write("a/f", "");
@@ -67,7 +67,7 @@ TEST(EnvDirectoryFileCountTest, ReportsOneLinePerRow) {
 }
 
 TEST(EnvDirectoryFileCountTest, LaterListShorterThanTheFirstIsNotReadPastItsEnd) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   dir.Mkdir("a/d");
   auto reader = FactoryEnvImpl().GetEnv()->GetDirectoryFileCount(dir.path() + "/%s/%s", {{"a", "b"}, {"d"}});
   std::string report = readAll(*reader);
@@ -88,7 +88,7 @@ class InDirectory {
 };
 
 TEST(ExeDirTest, MakesTheProgramDirectoryAbsoluteAndClean) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   const std::string cwd = dir.Mkdir("opt");
   InDirectory in(cwd);
   const struct {
@@ -114,7 +114,7 @@ TEST(ExeDirTest, MakesTheProgramDirectoryAbsoluteAndClean) {
 }
 
 TEST(ExeDirTest, UnknownWorkingDirectoryIsACodedError) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   const std::string gone = dir.Mkdir("gone");
   InDirectory in(gone);
   ASSERT_EQ(::rmdir(gone.c_str()), 0);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/env/command.h"
-#include "common/env/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 namespace common::env {
 namespace {
@@ -114,7 +114,7 @@ TEST(EnvExecuteBashTest, RunsRealShellCommands) {
 }
 
 TEST(EnvCommandReaderTest, RunsScriptsWithoutShell) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   const std::string both = dir.Write("both.sh", "#!/bin/bash\necho out\necho err >&2\nexit 1\n", 0755);
   const std::string silent = dir.Write("silent.sh", "#!/bin/bash\nexit 1\n", 0755);
   const std::string errOnly = dir.Write("err.sh", "#!/bin/bash\necho \"$1\" >&2\n", 0755);

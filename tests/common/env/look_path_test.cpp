@@ -3,13 +3,13 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 
-#include "common/env/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 namespace common::env {
 namespace {
 
 TEST(LookPathTest, FindsTheFirstExecutableRegularFile) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   const std::string& d = dir.path();
   dir.Mkdir("plain");
   dir.Mkdir("exec");

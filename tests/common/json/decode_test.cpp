@@ -74,6 +74,7 @@ TEST(Decode, RulesForRecords) {
       {R"({"small":256})", base, fail},
       {R"({"small":-1})", base, fail},
       {R"({"count":2147483648})", base, fail},
+      {R"({"count":-0})", base, ""},  // the integer zero, whatever its sign
       {R"({"count":1.0})", base, fail},
       {R"({"count":1e2})", base, fail},
       {R"({"name":5})", base, fail},
@@ -151,6 +152,35 @@ TEST(Decode, GenericTargetsTakeNumbersAsDoubles) {
   nlohmann::json any;
   EXPECT_EQ(deserializer->ReadString(&any, "[1,\"a\"]"), nullptr);
   EXPECT_EQ(Compact(any), R"([1,"a"])");
+}
+
+// The sign of a zero survives a read and a write of a generic value; -0 is 0 for an integer.
+TEST(Decode, NegativeZeroKeepsItsSign) {
+  auto deserializer = json::FactoryJSONImpl().GetDeserializerJSON();
+  nlohmann::json map = nlohmann::json::object();
+  EXPECT_EQ(deserializer->ReadString(&map, R"({"i":-0,"f":-0.0,"e":-0e3,"z":0,"l":[-0]})"), nullptr);
+  EXPECT_EQ(Compact(map), R"({"e":-0,"f":-0,"i":-0,"l":[-0],"z":0})");
+}
+
+// The single-value reader refuses anything but white space after the value, and fills nothing.
+TEST(Decode, SingleValueRefusesBytesAfterIt) {
+  const struct {
+    std::string doc, want, code;
+  } cases[] = {
+      {R"({"n":1})", R"({"n":1})", ""},
+      {"{\"n\":1} \r\n\t", R"({"n":1})", ""},
+      {"null \n", "{}", ""},
+      {R"({"n":1} trailing)", "{}", "JSONFailedToDeserialize"},
+      {R"({"n":2}{"n":3})", "{}", "JSONFailedToDeserialize"},
+      {R"({"n":1}})", "{}", "JSONFailedToDeserialize"},
+      {"null x", "{}", "JSONFailedToDeserialize"},
+      {"  ", "{}", "JSONInvalidStream"},
+  };
+  for (const auto& c : cases) {
+    nlohmann::json map = nlohmann::json::object();
+    EXPECT_EQ(CodeOf(json::DeserializeSingle(&map, *common::io::StringReader(c.doc))), c.code) << c.doc;
+    EXPECT_EQ(Compact(map), c.want) << c.doc;
+  }
 }
 
 }  // namespace

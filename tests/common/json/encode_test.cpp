@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "common/exception/error.h"
 #include "common/json/value.h"
 #include "records.h"
 
@@ -100,9 +101,10 @@ TEST(Encode, NonFiniteNumbersFail) {
   Sample s;
   s.Ratio = std::nan("");
   auto [text, err] = json::Encode(s, Layout::kIndented, true);
-  EXPECT_NE(err, nullptr);
+  EXPECT_EQ(common::exception::MessageOf(err), "unsupported value: nan");
   const nlohmann::json any = {{"x", std::numeric_limits<double>::infinity()}};
-  EXPECT_NE(json::Encode(any, Layout::kCompact, true).second, nullptr);
+  EXPECT_EQ(common::exception::MessageOf(json::Encode(any, Layout::kCompact, true).second),
+            "unsupported value: inf");
 }
 
 TEST(Encode, TopLevelKinds) {

@@ -15,7 +15,7 @@
 #include "common/json/deserializer.h"
 #include "common/json/factory.h"
 #include "records.h"
-#include "temp_dir.h"
+#include "testkit/temp_dir.h"
 
 namespace jsontest {
 namespace {
@@ -36,7 +36,7 @@ class JsonFiles : public ::testing::Test {
  protected:
   std::shared_ptr<json::DeserializerJSON> reader = json::FactoryJSONImpl().GetDeserializerJSON();
   std::shared_ptr<json::SerializerJSON> writer = json::FactoryJSONImpl().GetSerializerJSON();
-  TempDir dir;
+  testkit::TempDir dir;
 };
 
 TEST_F(JsonFiles, ReadFileContents) {

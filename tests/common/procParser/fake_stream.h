@@ -7,7 +7,7 @@
 #include "common/exception/error.h"
 #include "common/io/io.h"
 
-namespace common::procParser::testing {
+namespace common::procParser {
 
 // Hands out `data` at most `chunk` bytes per read; at its end reports `end` (none: the end of the
 // input). Counts reads and closes.
@@ -40,4 +40,4 @@ class FakeStream : public io::ReadCloser {
   common::exception::Error end_;
 };
 
-}  // namespace common::procParser::testing
+}  // namespace common::procParser

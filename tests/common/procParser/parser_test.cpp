@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/procParser/fake_stream.h"
+#include "fake_stream.h"
 
 namespace common::procParser {
 namespace {
@@ -10,7 +10,6 @@ namespace {
 using common::exception::Error;
 using common::exception::MessageOf;
 using common::exception::Plain;
-using testing::FakeStream;
 using Fields = std::vector<std::string>;
 
 Config config(Mode mode, std::string separator = "", std::int32_t keyField = 0, bool ignoreNewLine = false) {

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "common/procParser/fake_stream.h"
+#include "fake_stream.h"
 
 namespace common::procParser {
 namespace {
 
 using common::exception::MessageOf;
 using common::exception::Plain;
-using testing::FakeStream;
 using Lines = std::vector<std::string>;
 
 // Every line up to the end of the reading, which must be reported as "End of File" for good.

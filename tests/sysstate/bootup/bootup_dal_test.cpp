@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/format/rfc3339.h"
-#include "sysstate/util/capture_log.h"
-#include "sysstate/util/fake_env.h"
-#include "sysstate/util/tz.h"
+#include "testkit/capture_log.h"
+#include "testkit/fake_env.h"
+#include "testkit/scoped_tz.h"
 
 namespace sysstate::bootup {
 namespace {
@@ -25,8 +25,8 @@ constexpr const char* kRebootLine =
     "wtmp begins Fri Mar  1 10:00:00 2024";
 
 struct Fixture {
-  std::shared_ptr<testing::FakeEnv> env = std::make_shared<testing::FakeEnv>();
-  testing::CapturedLog captured = testing::CaptureLog();
+  std::shared_ptr<testkit::FakeEnv> env = std::make_shared<testkit::FakeEnv>();
+  testkit::CapturedLog captured = testkit::CaptureLog();
 
   // The boot time as RFC 3339 text ("" for none) and the error's message.
   std::pair<std::string, std::string> Run() {
@@ -47,19 +47,19 @@ TEST(BootTime, WhoOutputReadInTheLocalZone) {
     const char* want;
   };
   const Case cases[] = {
-      {testing::kUTC, "         system boot  2024-03-09 14:05", "2024-03-09T14:05:00Z"},
-      {testing::kKolkata, "         system boot  2024-03-09 14:05", "2024-03-09T08:35:00Z"},
-      {testing::kNewYork, "         system boot  2024-01-15 09:30", "2024-01-15T14:30:00Z"},
-      {testing::kNewYork, "         system boot  2024-07-15 9:30", "2024-07-15T13:30:00Z"},
-      {testing::kUTC, "2024-03-09 14:05", "2024-03-09T14:05:00Z"},
+      {testkit::kUTC, "         system boot  2024-03-09 14:05", "2024-03-09T14:05:00Z"},
+      {testkit::kKolkata, "         system boot  2024-03-09 14:05", "2024-03-09T08:35:00Z"},
+      {testkit::kNewYork, "         system boot  2024-01-15 09:30", "2024-01-15T14:30:00Z"},
+      {testkit::kNewYork, "         system boot  2024-07-15 9:30", "2024-07-15T13:30:00Z"},
+      {testkit::kUTC, "2024-03-09 14:05", "2024-03-09T14:05:00Z"},
       // Past 2038, when a 32-bit time_t has run out.
-      {testing::kUTC, "         system boot  2040-03-09 14:05", "2040-03-09T14:05:00Z"},
-      {testing::kNewYork, "         system boot  2040-07-15 9:30", "2040-07-15T13:30:00Z"},
-      {testing::kNewYork, "         system boot  2106-02-07 06:28", "2106-02-07T11:28:00Z"},
+      {testkit::kUTC, "         system boot  2040-03-09 14:05", "2040-03-09T14:05:00Z"},
+      {testkit::kNewYork, "         system boot  2040-07-15 9:30", "2040-07-15T13:30:00Z"},
+      {testkit::kNewYork, "         system boot  2106-02-07 06:28", "2106-02-07T11:28:00Z"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.tz) + " / " + c.who);
-    testing::ScopedTZ tz(c.tz);
+    testkit::ScopedTZ tz(c.tz);
     Fixture f;
     f.env->Command(kWho, c.who);
     EXPECT_EQ(f.Run(), std::make_pair(std::string(c.want), std::string()));
@@ -77,32 +77,32 @@ TEST(BootTime, LastRebootUsedWhenWhoGivesNoReadableDate) {
     const char* want;
   };
   const Case cases[] = {
-      {"who fails", testing::kUTC, "", Plain("exit status 1"), kRebootLine, "2024-03-09T14:05:07Z"},
-      {"who prints nothing", testing::kUTC, "", nullptr, kRebootLine, "2024-03-09T14:05:07Z"},
-      {"who prints seconds", testing::kUTC, "system boot  2024-03-09 14:05:07", nullptr, kRebootLine,
+      {"who fails", testkit::kUTC, "", Plain("exit status 1"), kRebootLine, "2024-03-09T14:05:07Z"},
+      {"who prints nothing", testkit::kUTC, "", nullptr, kRebootLine, "2024-03-09T14:05:07Z"},
+      {"who prints seconds", testkit::kUTC, "system boot  2024-03-09 14:05:07", nullptr, kRebootLine,
        "2024-03-09T14:05:07Z"},
-      {"who prints another date order", testing::kUTC, "system boot  09-03-2024 14:05", nullptr, kRebootLine,
+      {"who prints another date order", testkit::kUTC, "system boot  09-03-2024 14:05", nullptr, kRebootLine,
        "2024-03-09T14:05:07Z"},
-      {"last read in Kolkata", testing::kKolkata, "", nullptr, kRebootLine, "2024-03-09T08:35:07Z"},
-      {"last read in New York", testing::kNewYork, "", nullptr, kRebootLine, "2024-03-09T19:05:07Z"},
-      {"day of two digits", testing::kUTC, "", nullptr,
+      {"last read in Kolkata", testkit::kKolkata, "", nullptr, kRebootLine, "2024-03-09T08:35:07Z"},
+      {"last read in New York", testkit::kNewYork, "", nullptr, kRebootLine, "2024-03-09T19:05:07Z"},
+      {"day of two digits", testkit::kUTC, "", nullptr,
        "reboot   system boot  5.10.0   Tue Dec 31 23:59:59 2024 - Wed Jan  1 00:10:00 2025  (00:10)",
        "2024-12-31T23:59:59Z"},
-      {"last after 2038", testing::kUTC, "", Plain("exit status 1"),
+      {"last after 2038", testkit::kUTC, "", Plain("exit status 1"),
        "reboot   system boot  6.1.0-18-armmp   Fri Mar  9 14:05:07 2040   still running",
        "2040-03-09T14:05:07Z"},
-      {"last after 2038 in New York", testing::kNewYork, "", nullptr,
+      {"last after 2038 in New York", testkit::kNewYork, "", nullptr,
        "reboot   system boot  6.1.0-18-armmp   Mon Jul  4 23:59:59 2050   still running",
        "2050-07-05T03:59:59Z"},
-      {"who prints a five-digit year", testing::kUTC, "system boot  10000-01-01 00:00", nullptr, kRebootLine,
+      {"who prints a five-digit year", testkit::kUTC, "system boot  10000-01-01 00:00", nullptr, kRebootLine,
        "2024-03-09T14:05:07Z"},
-      {"first date anywhere in the output", testing::kUTC, "", nullptr,
+      {"first date anywhere in the output", testkit::kUTC, "", nullptr,
        "some header line\nreboot   system boot  Sat Mar 9 14:05:07 2024   still running",
        "2024-03-09T14:05:07Z"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::ScopedTZ tz(c.tz);
+    testkit::ScopedTZ tz(c.tz);
     Fixture f;
     f.env->Command(kWho, c.who, c.whoErr);
     f.env->Command(kLast, c.last);
@@ -132,7 +132,7 @@ TEST(BootTime, NoRecordWhenNeitherCommandNamesABoot) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::ScopedTZ tz(testing::kUTC);
+    testkit::ScopedTZ tz(testkit::kUTC);
     Fixture f;
     f.env->Command(kWho, "");
     f.env->Command(kLast, c.last, c.lastErr);
@@ -141,7 +141,7 @@ TEST(BootTime, NoRecordWhenNeitherCommandNamesABoot) {
 }
 
 TEST(BootTime, DebugLinesNameTheCommandsAndTheirOutcome) {
-  testing::ScopedTZ tz(testing::kUTC);
+  testkit::ScopedTZ tz(testkit::kUTC);
   Fixture f;
   f.env->Command(kWho, "", Plain("who: failed"));
   f.env->Command(kLast, kRebootLine);

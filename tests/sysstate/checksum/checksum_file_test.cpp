@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "common/format/rfc3339.h"
-#include "common/json/temp_dir.h"
 #include "config/cache_internal.h"
 #include "config/cfg_service.h"
-#include "config/fakes.h"
+#include "known_state.h"
 #include "sysstate/checksum/checksum.h"
-#include "sysstate/checksum/known_state.h"
-#include "sysstate/util/capture_log.h"
 #include "systemState/system_state_json.h"
+#include "testkit/capture_log.h"
+#include "testkit/config_files.h"
+#include "testkit/temp_dir.h"
 
 namespace sysstate::checksum {
 namespace {
@@ -39,12 +39,12 @@ class ChecksumFileTest : public ::testing::Test {
   ~ChecksumFileTest() override { config::ResetConfigCacheForTest(); }
 
   // A detector with a store of its own, as each plugin process has.
-  std::shared_ptr<model::Handler> Detector(Clock clock) {
-    return NewHandler(config::GetSysStateConfigService(configtest::DalFor(configPath)),
-                      &systemState::MarshalCompact, testing::CaptureLog().log, std::move(clock));
+  std::shared_ptr<Handler> Detector(Clock clock) {
+    return NewHandler(config::GetSysStateConfigService(testkit::DalFor(configPath)),
+                      &systemState::MarshalCompact, testkit::CaptureLog().log, std::move(clock));
   }
 
-  jsontest::TempDir dir;
+  testkit::TempDir dir;
   std::string configPath;
 };
 
@@ -65,23 +65,23 @@ TEST_F(ChecksumFileTest, FollowsEachReport) {
     Time now = common::format::ParseRFC3339(c.first).first;
     auto detector = Detector([&now] { return now; });
 
-    model::ChangeState got = detector->ValidateDataChanged(testing::KnownState());
+    ChangeState got = detector->ValidateDataChanged(KnownState());
     EXPECT_TRUE(got.Changed);
     EXPECT_EQ(got.Err, nullptr);
-    EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(testing::kKnownStateDigest, c.first));
+    EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(kKnownStateDigest, c.first));
 
     now.unix += 60;  // the deadline's own second
-    got = detector->ValidateDataChanged(testing::KnownState());
+    got = detector->ValidateDataChanged(KnownState());
     EXPECT_FALSE(got.Changed);
     EXPECT_EQ(got.Err, nullptr);
-    EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(testing::kKnownStateDigest, c.first));
+    EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(kKnownStateDigest, c.first));
 
     now.unix += 1;
-    got = detector->ValidateDataChanged(testing::KnownState());
+    got = detector->ValidateDataChanged(KnownState());
     EXPECT_TRUE(got.Changed);
     EXPECT_TRUE(got.SnapshotExpired);
     EXPECT_EQ(got.Err, nullptr);
-    EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(testing::kKnownStateDigest, c.renewed));
+    EXPECT_EQ(dir.Read(kChecksumFile), ChecksumFile(kKnownStateDigest, c.renewed));
   }
 }
 
@@ -89,7 +89,7 @@ TEST_F(ChecksumFileTest, FollowsEachReport) {
 // and writes the checksum file while the others wait.
 TEST_F(ChecksumFileTest, ConcurrentCollectionsReportAChangeOnce) {
   constexpr int kProcesses = 8;
-  std::vector<std::shared_ptr<model::Handler>> detectors;
+  std::vector<std::shared_ptr<Handler>> detectors;
   for (int i = 0; i < kProcesses; ++i) detectors.push_back(Detector(&Time::Now));
 
   std::atomic<bool> go{false};
@@ -98,14 +98,14 @@ TEST_F(ChecksumFileTest, ConcurrentCollectionsReportAChangeOnce) {
   for (const auto& detector : detectors) {
     processes.emplace_back([&go, &reported, detector] {
       while (!go) std::this_thread::yield();
-      if (detector->ValidateDataChanged(testing::KnownState()).Changed) ++reported;
+      if (detector->ValidateDataChanged(KnownState()).Changed) ++reported;
     });
   }
   go = true;
   for (std::thread& t : processes) t.join();
 
   EXPECT_EQ(reported, 1);
-  EXPECT_NE(dir.Read(kChecksumFile).find(testing::kKnownStateDigest), std::string::npos);
+  EXPECT_NE(dir.Read(kChecksumFile).find(kKnownStateDigest), std::string::npos);
 }
 
 }  // namespace

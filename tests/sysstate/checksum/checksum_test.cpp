@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "common/format/rfc3339.h"
-#include "sysstate/checksum/fake_cfg_service.h"
-#include "sysstate/checksum/known_state.h"
-#include "sysstate/util/capture_log.h"
+#include "known_state.h"
 #include "systemState/system_state_json.h"
+#include "testkit/capture_log.h"
+#include "testkit/fake_cfg_service.h"
 
 namespace sysstate::checksum {
 namespace {
@@ -52,20 +52,20 @@ std::shared_ptr<SystemStateCollection> State(const std::vector<std::string>& use
 
 class Detector : public ::testing::Test {
  protected:
-  std::shared_ptr<model::Handler> Make(jsonMarshalFunc marshal = &systemState::MarshalCompact) {
+  std::shared_ptr<Handler> Make(jsonMarshalFunc marshal = &systemState::MarshalCompact) {
     return NewHandler(cfg, std::move(marshal), captured.log, [this] { return now; });
   }
-  model::ChangeState Run(const std::shared_ptr<SystemStateCollection>& record) {
+  ChangeState Run(const std::shared_ptr<SystemStateCollection>& record) {
     return Make()->ValidateDataChanged(record);
   }
 
-  std::shared_ptr<testing::FakeCfgService> cfg = std::make_shared<testing::FakeCfgService>();
-  testing::CapturedLog captured = testing::CaptureLog();
+  std::shared_ptr<testkit::FakeCfgService> cfg = std::make_shared<testkit::FakeCfgService>();
+  testkit::CapturedLog captured = testkit::CaptureLog();
   Time now = At(0);
 };
 
 TEST_F(Detector, StoresTheDigestOfTheLastingPartsOnly) {
-  auto known = testing::KnownState();
+  auto known = KnownState();
   // Identity, creation time and uptime are not hashed: this record hashes as the empty object.
   auto volatileOnly = std::make_shared<SystemStateCollection>();
   volatileOnly->CreateTimeUTC = At(0, 123);
@@ -80,28 +80,28 @@ TEST_F(Detector, StoresTheDigestOfTheLastingPartsOnly) {
     const char* digest;  // printf '%s' '<compact JSON>' | md5sum
   };
   const Case cases[] = {
-      {"known state", known, testing::kKnownStateDigest},
+      {"known state", known, kKnownStateDigest},
       {"volatile fields only", volatileOnly, "99914b932bd37a50b983c5e7c90ae93b"},  // {}
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    cfg->stored.reset();
-    model::ChangeState got = Run(c.record);
+    cfg->checksum.reset();
+    ChangeState got = Run(c.record);
     EXPECT_TRUE(got.Changed);
     EXPECT_FALSE(got.SnapshotExpired);
     EXPECT_EQ(got.Err, nullptr);
-    ASSERT_TRUE(cfg->stored);
-    EXPECT_EQ(cfg->stored->Value, c.digest);
-    EXPECT_EQ(cfg->stored->LastSnapshotSentAt, now);
+    ASSERT_TRUE(cfg->checksum);
+    EXPECT_EQ(cfg->checksum->Value, c.digest);
+    EXPECT_EQ(cfg->checksum->LastSnapshotSentAt, now);
   }
 }
 
 TEST_F(Detector, FirstCollectionLogsTheMissingStateAndCreatesIt) {
-  model::ChangeState got = Run(State({"alice"}));
+  ChangeState got = Run(State({"alice"}));
   EXPECT_TRUE(got.Changed);
   EXPECT_FALSE(got.SnapshotExpired);
   EXPECT_EQ(got.Err, nullptr);
-  EXPECT_EQ(cfg->writes, 1);
+  EXPECT_EQ(cfg->checksumWrites, 1);
   EXPECT_NE(captured.sink->text.find(
                 Record(common::runtime::logger::ERROR,
                        "Unable to Parse Data Error in GetCheckSumConfig file JSONFileNotFound")),
@@ -147,22 +147,22 @@ TEST_F(Detector, DecidesAcrossCollections) {
        {{{"alice"}, At(0), true, false}, {{"alice"}, At(1), true, true}}},
   };
   for (const Case& c : cases) {
-    cfg = std::make_shared<testing::FakeCfgService>();
+    cfg = std::make_shared<testkit::FakeCfgService>();
     cfg->period = c.period;
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
       const Step& step = c.steps[i];
       SCOPED_TRACE(std::string(c.name) + ", collection " + std::to_string(i + 1));
       now = step.at;
-      const ::model::ChecksumConfig before = cfg->stored.value_or(::model::ChecksumConfig());
-      model::ChangeState got = Run(State(step.users, static_cast<int>(i)));
+      const ::model::ChecksumConfig before = cfg->checksum.value_or(::model::ChecksumConfig());
+      ChangeState got = Run(State(step.users, static_cast<int>(i)));
       EXPECT_EQ(got.Changed, step.changed);
       EXPECT_EQ(got.SnapshotExpired, step.expired);
       EXPECT_EQ(got.Err, nullptr);
-      ASSERT_TRUE(cfg->stored);
+      ASSERT_TRUE(cfg->checksum);
       if (step.changed) {
-        EXPECT_EQ(cfg->stored->LastSnapshotSentAt, step.at);
+        EXPECT_EQ(cfg->checksum->LastSnapshotSentAt, step.at);
       } else {
-        EXPECT_EQ(*cfg->stored, before);
+        EXPECT_EQ(*cfg->checksum, before);
       }
     }
   }
@@ -170,54 +170,54 @@ TEST_F(Detector, DecidesAcrossCollections) {
 
 TEST_F(Detector, StoredZeroTimeCountsAsExpired) {
   Run(State({"alice"}));
-  cfg->stored->LastSnapshotSentAt = Time{};
+  cfg->checksum->LastSnapshotSentAt = Time{};
   cfg->period = 3600;
-  model::ChangeState got = Run(State({"alice"}));
+  ChangeState got = Run(State({"alice"}));
   EXPECT_TRUE(got.Changed);
   EXPECT_TRUE(got.SnapshotExpired);
-  EXPECT_EQ(cfg->stored->LastSnapshotSentAt, now);
+  EXPECT_EQ(cfg->checksum->LastSnapshotSentAt, now);
 }
 
 TEST_F(Detector, Failures) {
   // No record: nothing is read or written.
   EXPECT_FALSE(Run(nullptr).Changed);
-  EXPECT_EQ(cfg->reads + cfg->writes, 0);
+  EXPECT_EQ(cfg->checksumReads + cfg->checksumWrites, 0);
 
   // A record that cannot be encoded counts as changed and leaves the stored state alone.
-  model::ChangeState got = Make([](const SystemStateCollection&) {
-                             return std::make_pair(std::string(), Plain("cannot encode"));
-                           })->ValidateDataChanged(State({"alice"}));
+  ChangeState got = Make([](const SystemStateCollection&) {
+                      return std::make_pair(std::string(), Plain("cannot encode"));
+                    })->ValidateDataChanged(State({"alice"}));
   EXPECT_TRUE(got.Changed);
   EXPECT_FALSE(got.SnapshotExpired);
   EXPECT_EQ(MessageOf(got.Err), "cannot encode");
-  EXPECT_EQ(cfg->writes, 0);
+  EXPECT_EQ(cfg->checksumWrites, 0);
 
   // Missing state that cannot be created either.
-  cfg->writeErr = Plain("read-only file system");
+  cfg->checksumWriteErr = Plain("read-only file system");
   got = Run(State({"alice"}));
   EXPECT_TRUE(got.Changed);
   EXPECT_FALSE(got.SnapshotExpired);
   EXPECT_EQ(MessageOf(got.Err), "read-only file system");
-  cfg->writeErr = nullptr;
+  cfg->checksumWriteErr = nullptr;
 
   // A change whose state cannot be written is reported again by the next collection.
   Run(State({"alice"}));
-  cfg->writeErr = Plain("disk full");
+  cfg->checksumWriteErr = Plain("disk full");
   got = Run(State({"bob"}));
   EXPECT_TRUE(got.Changed);
   EXPECT_EQ(MessageOf(got.Err), "disk full");
-  cfg->writeErr = nullptr;
+  cfg->checksumWriteErr = nullptr;
   EXPECT_TRUE(Run(State({"bob"})).Changed);
 
   // Without the snapshot period nothing is decided and nothing written.
-  const int writes = cfg->writes;
+  const int writes = cfg->checksumWrites;
   cfg->configErr = Plain("JSONInvalidStream");
   got = Run(State({"carol"}));
   EXPECT_FALSE(got.Changed);
   EXPECT_FALSE(got.SnapshotExpired);
   EXPECT_EQ(MessageOf(got.Err),
             "Failed to deserialize systestate plugin config with error : JSONInvalidStream");
-  EXPECT_EQ(cfg->writes, writes);
+  EXPECT_EQ(cfg->checksumWrites, writes);
 }
 
 }  // namespace

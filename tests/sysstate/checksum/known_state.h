@@ -5,7 +5,7 @@
 #include "common/format/rfc3339.h"
 #include "systemState/system_state.h"
 
-namespace sysstate::testing {
+namespace sysstate {
 
 // printf '%s' '<compact JSON>' | md5sum, for the compact JSON
 // {"startupStatus":{"lastBootUpTimeUTC":"2024-03-09T14:05:00Z"},"lastLoggedOnUser":{"username":
@@ -30,4 +30,4 @@ inline std::shared_ptr<systemState::SystemStateCollection> KnownState() {
   return record;
 }
 
-}  // namespace sysstate::testing
+}  // namespace sysstate

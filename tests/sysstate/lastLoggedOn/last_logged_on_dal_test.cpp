@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "model/zero_time.h"
-#include "sysstate/util/capture_log.h"
-#include "sysstate/util/fake_env.h"
+#include "testkit/capture_log.h"
+#include "testkit/fake_env.h"
 
 namespace sysstate::lastLoggedOn {
 namespace {
@@ -28,9 +28,9 @@ class FakeAdmins : public util::UserUtil {
 };
 
 struct Fixture {
-  std::shared_ptr<testing::FakeEnv> env = std::make_shared<testing::FakeEnv>();
+  std::shared_ptr<testkit::FakeEnv> env = std::make_shared<testkit::FakeEnv>();
   std::shared_ptr<FakeAdmins> admins = std::make_shared<FakeAdmins>();
-  testing::CapturedLog captured = testing::CaptureLog();
+  testkit::CapturedLog captured = testkit::CaptureLog();
 
   std::shared_ptr<systemState::LastLoggedOnUser> Run() {
     auto [record, err] = NewDal(env, captured.log, admins)->Info();

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/format/rfc3339.h"
-#include "sysstate/util/capture_log.h"
-#include "sysstate/util/fake_env.h"
+#include "testkit/capture_log.h"
+#include "testkit/fake_env.h"
 
 namespace sysstate::uptime {
 namespace {
@@ -25,8 +25,8 @@ constexpr const char* kBoot = "uptime -s";
 const Time kNow = Time::FromUnix(1709993107, 250000000);
 
 struct Fixture {
-  std::shared_ptr<testing::FakeEnv> env = std::make_shared<testing::FakeEnv>();
-  testing::CapturedLog captured = testing::CaptureLog();
+  std::shared_ptr<testkit::FakeEnv> env = std::make_shared<testkit::FakeEnv>();
+  testkit::CapturedLog captured = testkit::CaptureLog();
 
   Time now = kNow;
 

@@ -8,8 +8,8 @@
 
 #include "common/format/rfc3339.h"
 #include "common/procParser/parser.h"
-#include "sysstate/util/capture_log.h"
-#include "sysstate/util/fake_env.h"
+#include "testkit/capture_log.h"
+#include "testkit/fake_env.h"
 
 namespace sysstate::users {
 namespace {
@@ -19,9 +19,9 @@ using common::exception::Plain;
 
 // Sessions with a real administrator check over a scripted group file.
 struct Fixture {
-  std::shared_ptr<testing::FakeEnv> env = std::make_shared<testing::FakeEnv>();
+  std::shared_ptr<testkit::FakeEnv> env = std::make_shared<testkit::FakeEnv>();
   std::shared_ptr<util::UserUtil> admins = util::NewUserUtil(
-      util::NewFileUtil(env, common::procParser::ParserFactoryImpl().GetParser()), testing::CaptureLog().log);
+      util::NewFileUtil(env, common::procParser::ParserFactoryImpl().GetParser()), testkit::CaptureLog().log);
 
   std::pair<std::vector<systemState::LoggedOnUser>, common::exception::Error> Run(
       std::vector<UserProcess> records, common::exception::Error err = nullptr) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/format/rfc3339.h"
-#include "sysstate/util/tz.h"
+#include "testkit/scoped_tz.h"
 
 namespace sysstate::util {
 namespace {
@@ -12,7 +12,7 @@ using common::exception::MessageOf;
 using common::format::FormatRFC3339;
 
 TEST(DateText, ReadsEachFormIntoUTCInstants) {
-  testing::ScopedTZ tz(testing::kUTC);
+  testkit::ScopedTZ tz(testkit::kUTC);
   struct Case {
     const char* text;
     std::pair<CivilTime, Error> (*read)(std::string_view);
@@ -87,14 +87,14 @@ TEST(DateText, LocalTimeFollowsTheZoneOfTheProcess) {
     const char* want;
   };
   const Case cases[] = {
-      {testing::kKolkata, {2024, 3, 9, 14, 5, 0}, "2024-03-09T08:35:00Z"},
-      {testing::kNewYork, {2024, 1, 15, 9, 30, 0}, "2024-01-15T14:30:00Z"},  // standard time
-      {testing::kNewYork, {2024, 7, 15, 9, 30, 0}, "2024-07-15T13:30:00Z"},  // daylight saving time
-      {testing::kNewYork, {2024, 1, 1, 0, 0, 0}, "2024-01-01T05:00:00Z"},
+      {testkit::kKolkata, {2024, 3, 9, 14, 5, 0}, "2024-03-09T08:35:00Z"},
+      {testkit::kNewYork, {2024, 1, 15, 9, 30, 0}, "2024-01-15T14:30:00Z"},  // standard time
+      {testkit::kNewYork, {2024, 7, 15, 9, 30, 0}, "2024-07-15T13:30:00Z"},  // daylight saving time
+      {testkit::kNewYork, {2024, 1, 1, 0, 0, 0}, "2024-01-01T05:00:00Z"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tz);
-    testing::ScopedTZ tz(c.tz);
+    testkit::ScopedTZ tz(c.tz);
     auto [t, err] = FromLocal(c.local);
     ASSERT_EQ(err, nullptr);
     EXPECT_EQ(FormatRFC3339(t), c.want);

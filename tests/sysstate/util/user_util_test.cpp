@@ -6,15 +6,15 @@
 #include <string>
 
 #include "common/procParser/parser.h"
-#include "sysstate/util/capture_log.h"
-#include "sysstate/util/fake_env.h"
+#include "testkit/capture_log.h"
+#include "testkit/fake_env.h"
 
 namespace sysstate::util {
 namespace {
 
 struct Fixture {
-  std::shared_ptr<testing::FakeEnv> env = std::make_shared<testing::FakeEnv>();
-  testing::CapturedLog captured = testing::CaptureLog();
+  std::shared_ptr<testkit::FakeEnv> env = std::make_shared<testkit::FakeEnv>();
+  testkit::CapturedLog captured = testkit::CaptureLog();
   std::shared_ptr<UserUtil> admins =
       NewUserUtil(NewFileUtil(env, common::procParser::ParserFactoryImpl().GetParser()), captured.log);
 };
@@ -73,7 +73,7 @@ TEST(CheckIsAdmin, ReadsTheGroupFileAnewForEveryCheck) {
 }
 
 TEST(FileUtil, KeepsBlankLinesAndKeysLinesByTheirFirstField) {
-  auto env = std::make_shared<testing::FakeEnv>();
+  auto env = std::make_shared<testkit::FakeEnv>();
   env->File("/etc/group", "adm:x:4:syslog\n\nsudo:x:27:\n");
   auto [data, err] =
       NewFileUtil(env, common::procParser::ParserFactoryImpl().GetParser())->GetData("/etc/group", ":");

@@ -10,6 +10,14 @@ namespace common::plugin::protocol {
 // A header name as used for lookup.
 using HeaderKey = std::string;
 
+// Header names of the plugin's messages.
+inline constexpr char kRequestIdHeader[] = "X-Request-Id";  // the transaction identifier
+inline constexpr char kContentTypeHeader[] = "Content-Type";
+inline constexpr char kErrorCodeHeader[] = "Orvanta-Plugin-Error-Code";  // an error response's message
+inline constexpr char kBrokerPathHeader[] =
+    "Orvanta-Plugin-Broker-Path";  // where the agent forwards an answer
+inline constexpr char kPersistDataHeader[] = "Orvanta-Plugin-Persist-Data";  // whether the agent stores it
+
 // Named request parameters.
 using Parameters = std::map<std::string, std::vector<std::string>>;
 

@@ -11,8 +11,8 @@ std::unique_ptr<Response> NewResponse() { return std::make_unique<Response>(); }
 
 void Response::SetError(ResponseStatus status, const Error& err) {
   Status = status;
-  Headers.SetKeyValue("Orvanta-Plugin-Error-Code", common::exception::MessageOf(err));
-  Headers.SetKeyValue("Content-Type", "text/plain");
+  Headers.SetKeyValue(kErrorCodeHeader, common::exception::MessageOf(err));
+  Headers.SetKeyValue(kContentTypeHeader, "text/plain");
   std::string text = common::format::Sprintf("%+v", err);
   if (Body != nullptr) {
     // The old body is kept for diagnosis only; bytes read before a failing read are still kept.

@@ -196,5 +196,3 @@ class Log {
 };
 
 }  // namespace common::runtime::logger
-
-#include "common/runtime/logger/registry.h"  // IWYU pragma: export

@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
+#include "common/format/trim.h"
 #include "common/runtime/logger/caller.h"
-#include "common/runtime/logger/json_format.h"
+#include "common/runtime/logger/record_content.h"
 #include "common/runtime/logger/record_json.h"
 #include "common/runtime/logger/rotating_writer.h"
 #include "common/runtime/logger/text_format.h"
-#include "common/runtime/logger/text_util.h"
 #include "common/runtime/logger/writers.h"
 #include "common/runtime/util/process.h"
 
@@ -171,7 +171,7 @@ void loggerImpl::jsonFormat(const Origin& origin, const logger::LogLevel& level,
   const format::TimePoint now = clock_();
   if (logger_ == nullptr || !logger_->Check(EncoderLevelOf(level), now)) return;
   content.Event.Date = now;
-  content.Event.LogLevel = std::string(TrimSpace(level.name));
+  content.Event.LogLevel = std::string(common::format::TrimBlanks(level.name));
   std::optional<std::string> caller;
   if (const auto found = LocateCaller(origin.site, origin.levels, origin.returnAddress)) {
     caller = ShortCaller(*found);

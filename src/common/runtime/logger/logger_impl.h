@@ -8,9 +8,9 @@
 
 #include "common/format/clock.h"
 #include "common/runtime/logger/config.h"
-#include "common/runtime/logger/encoder.h"
 #include "common/runtime/logger/log.h"
 #include "common/runtime/logger/record.h"
+#include "common/runtime/logger/structured_encoder.h"
 
 namespace common::runtime::logger {
 

@@ -1,10 +1,8 @@
 #include "common/runtime/logger/record_json.h"
 
-#include <charconv>
-
+#include "common/format/format.h"
 #include "common/format/rfc3339.h"
 #include "common/json/text.h"
-#include "common/runtime/logger/json_value.h"
 
 namespace common::runtime::logger {
 namespace {
@@ -29,10 +27,7 @@ class Object {
   void Text(std::string_view key, std::string_view value) {
     if (!value.empty()) String(key, value);
   }
-  void Integer(std::string_view key, std::int64_t value) {
-    char buf[24];
-    Key(key).append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
-  }
+  void Integer(std::string_view key, std::int64_t value) { common::format::AppendDecimal(Key(key), value); }
   // Returns false when `value` has no JSON form; nothing of the member is written then.
   bool Value(std::string_view key, const nlohmann::json& value) {
     std::string text;
@@ -73,6 +68,55 @@ void AppendEventHead(Object& o, const Event& e, bool escapeHTML) {
 }
 
 }  // namespace
+
+bool AppendJSON(std::string& out, const nlohmann::json& value, bool escapeHTML) {
+  using Type = nlohmann::json::value_t;
+  switch (value.type()) {
+    case Type::null:
+      out += "null";
+      return true;
+    case Type::boolean:
+      out += value.get<bool>() ? "true" : "false";
+      return true;
+    case Type::string:
+      common::json::AppendString(out, value.get_ref<const std::string&>(), escapeHTML);
+      return true;
+    case Type::number_integer:
+      common::format::AppendDecimal(out, value.get<std::int64_t>());
+      return true;
+    case Type::number_unsigned:
+      common::format::AppendDecimal(out, value.get<std::uint64_t>());
+      return true;
+    case Type::number_float:
+      return common::json::AppendNumber(out, value.get<double>());
+    case Type::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& item : value) {
+        if (!first) out += ',';
+        first = false;
+        if (!AppendJSON(out, item, escapeHTML)) return false;
+      }
+      out += ']';
+      return true;
+    }
+    case Type::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, item] : value.items()) {
+        if (!first) out += ',';
+        first = false;
+        common::json::AppendString(out, key, escapeHTML);
+        out += ':';
+        if (!AppendJSON(out, item, escapeHTML)) return false;
+      }
+      out += '}';
+      return true;
+    }
+    default:
+      return false;  // binary and discarded values have no JSON text
+  }
+}
 
 void AppendEncoded(std::string& out, const Event& event) {
   Object o(out, false);
@@ -146,6 +190,32 @@ std::optional<std::string> StandardJSON(const LogContent& content) {
     o.End();
   }
   top.End();
+  return out;
+}
+
+std::string ShortCaller(const CallSite& site) {
+  std::string_view path = site.file;
+  const std::size_t last = path.rfind('/');
+  if (last != std::string_view::npos && last > 0) {
+    const std::size_t before = path.rfind('/', last - 1);
+    if (before != std::string_view::npos) path.remove_prefix(before + 1);
+  }
+  std::string out(path);
+  out += ':';
+  out += std::to_string(site.line);
+  return out;
+}
+
+std::string RecordMembers(const Event& event, const Host& host, const Service& service,
+                          const Resource& resource) {
+  std::string out = "\"Event\":";
+  AppendEncoded(out, event);
+  out += ",\"Host\":";
+  AppendEncoded(out, host);
+  out += ",\"Service\":";
+  AppendEncoded(out, service);
+  out += ",\"Resource\":";
+  AppendEncoded(out, resource);
   return out;
 }
 

@@ -5,10 +5,7 @@
 
 namespace common::runtime::logger {
 
-// `s` without leading and trailing ASCII white space.
-std::string_view TrimSpace(std::string_view s);
-
-// `s` trimmed and with ASCII letters upper-cased.
+// `s` without leading and trailing ASCII white space, and with ASCII letters upper-cased.
 std::string TrimUpper(std::string_view s);
 
 }  // namespace common::runtime::logger

@@ -7,12 +7,10 @@
 namespace common::runtime::logger {
 namespace {
 
-using testing::At;
-
 TEST(BackupNameTest, TimeStampInUTCWithMilliseconds) {
-  EXPECT_EQ(backupName("/var/log/plugin.log", testing::kTime), "/var/log/plugin-2024-03-09T14-05-07.004.log");
-  EXPECT_EQ(backupName("plugin", testing::kTime), "plugin-2024-03-09T14-05-07.004");
-  EXPECT_EQ(backupName("./a.b.log", testing::kTime), "a.b-2024-03-09T14-05-07.004.log");
+  EXPECT_EQ(backupName("/var/log/plugin.log", kTime), "/var/log/plugin-2024-03-09T14-05-07.004.log");
+  EXPECT_EQ(backupName("plugin", kTime), "plugin-2024-03-09T14-05-07.004");
+  EXPECT_EQ(backupName("./a.b.log", kTime), "a.b-2024-03-09T14-05-07.004.log");
 }
 
 TEST(BackupNameTest, OnlyWellFormedNamesAreBackups) {

@@ -11,8 +11,6 @@ void LogFromOtherFile(Log& log, int extraDepth);
 }  // namespace testing
 namespace {
 
-using testing::TextLogger;
-
 // The caller column of the only record in `text`.
 std::string CallerOf(const std::string& text) {
   const std::size_t end = text.find(": ");

@@ -11,14 +11,14 @@ namespace common::runtime::logger {
 namespace {
 
 std::shared_ptr<loggerImpl> JSONLogger(Destination destination = STDOUT, LogLevel level = INFO,
-                                       format::TimePoint now = testing::kTime) {
+                                       format::TimePoint now = kTime) {
   Config config;
   config.LogFormat = "JSON";
   config.Destination = destination;
   config.LogLevel = level;
   config.ServiceName = "SYSTEMSTATE-PLUGIN";
   config.name();
-  return std::make_shared<loggerImpl>(std::move(config), testing::FixedClock(now));
+  return std::make_shared<loggerImpl>(std::move(config), FixedClock(now));
 }
 
 // What `write` puts on standard output.
@@ -31,7 +31,7 @@ std::string Stdout(F write) {
 
 std::string Caller(int line) { return "{\"Caller\":\"logger/json_test.cpp:" + std::to_string(line) + "\","; }
 std::string HostAndService() {
-  return "\"Host\":{\"HostName\":\"" + testing::Host() + "\"},\"Service\":{\"Name\":\"SYSTEMSTATE-PLUGIN\"},";
+  return "\"Host\":{\"HostName\":\"" + Host() + "\"},\"Service\":{\"Name\":\"SYSTEMSTATE-PLUGIN\"},";
 }
 constexpr std::string_view kDate = "\"Date\":\"2024-03-09T14:05:07.004211123Z\"";
 
@@ -53,8 +53,8 @@ TEST(JSONRecordTest, DatePast2038) {
     format::TimePoint now;
     std::string_view want;
   } cases[] = {
-      {testing::At(2038, 1, 19, 3, 14, 8), "\"Date\":\"2038-01-19T03:14:08Z\""},
-      {testing::At(2100, 2, 28, 23, 59, 59, 500'000'000), "\"Date\":\"2100-02-28T23:59:59.5Z\""},
+      {At(2038, 1, 19, 3, 14, 8), "\"Date\":\"2038-01-19T03:14:08Z\""},
+      {At(2100, 2, 28, 23, 59, 59, 500'000'000), "\"Date\":\"2100-02-28T23:59:59.5Z\""},
   };
   for (const auto& c : cases) {
     auto log = JSONLogger(STDOUT, INFO, c.now);
@@ -156,24 +156,24 @@ TEST(JSONRecordTest, DestinationsWithoutOutputWriteNothing) {
 }
 
 TEST(JSONRecordTest, FileRecordsAreNotSampledAndIgnoreSetWriter) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   Config config;
   config.LogFormat = "JSON";
   config.Destination = FILE;
-  config.FileName = dir / "json.log";
+  config.FileName = dir.Path("json.log");
   config.name();
-  loggerImpl log(config, testing::FixedClock());
+  loggerImpl log(config, FixedClock());
   auto text = std::make_shared<common::io::StringWriter>();
   log.SetWriter(text);
   for (int i = 0; i < 150; ++i) log.Info("", "i");
-  const std::string written = testing::ReadFile(dir / "json.log");
+  const std::string written = ReadFile(dir.Path("json.log"));
   EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 150);
   EXPECT_EQ(text->text, "");
 }
 
 Event SampleEvent() {
   Event e;
-  e.Date = testing::At(2001, 2, 3, 4, 5, 6);
+  e.Date = At(2001, 2, 3, 4, 5, 6);
   e.Source = "agent";
   e.LogLevel = " audit ";
   e.Message = "changed";
@@ -209,7 +209,7 @@ TEST(LogEventTest, JSONEventsAreDroppedAboveInfo) {
 TEST(LogEventTest, TextLineCarriesTheStandardForm) {
   Config config;
   config.LogLevel = OFF;
-  auto c = testing::TextLogger(config);
+  auto c = TextLogger(config);
   Event e = SampleEvent();
   e.LogLevel = "audit";
   e.Data["a"] = "<&>";
@@ -219,7 +219,7 @@ TEST(LogEventTest, TextLineCarriesTheStandardForm) {
   const int line = __LINE__ + 1;
   c.log->LogEvent(WithData(data), e);
   EXPECT_EQ(c.out->text,
-            "2024/03/09 14:05:07.004211 " + testing::Host() +
+            "2024/03/09 14:05:07.004211 " + Host() +
                 " SYSTEMSTATE-PLUGIN  logger/json_test.cpp:" + std::to_string(line) +
                 R"(: audit {"Event":{"Date":"2001-02-03T04:05:06Z","Source":"agent","Type":"audit",)"
                 R"("Message":"changed","Id":"ev-1","Description":"a \u003cb\u003e \u0026 c","Duration":5,)"
@@ -230,9 +230,9 @@ TEST(LogEventTest, TextLineCarriesTheStandardForm) {
 }
 
 TEST(LogEventTest, TextFallsBackToFieldNamesWithoutJSONForm) {
-  auto c = testing::TextLogger();
+  auto c = TextLogger();
   Event e;
-  e.Date = testing::At(2001, 2, 3, 4, 5, 6);
+  e.Date = At(2001, 2, 3, 4, 5, 6);
   e.LogLevel = "audit";
   e.Data = {{"ratio", std::nan("")}};
   c.log->LogEvent(contextutil::Context(), e);
@@ -252,9 +252,9 @@ TEST(LogEventTest, TextFallsBackToFieldNamesWithoutJSONForm) {
 }
 
 TEST(LogEventTest, EmptyEventStillHasResource) {
-  auto c = testing::TextLogger();
+  auto c = TextLogger();
   Event e;
-  e.Date = testing::At(2001, 2, 3, 4, 5, 6);
+  e.Date = At(2001, 2, 3, 4, 5, 6);
   c.log->LogEvent(contextutil::Context(), e);
   EXPECT_TRUE(c.out->text.ends_with(R"(:  {"Event":{"Date":"2001-02-03T04:05:06Z"},"Resource":{}})"
                                     "\n"))

@@ -25,7 +25,7 @@ TEST(LogLevelTest, WritesStoredTextAndRejectsUnset) {
   EXPECT_EQ(LogLevelToJSON(WARN), (std::pair<std::string, common::exception::Error>{"\"WARN\"", nullptr}));
   const auto [text, err] = LogLevelToJSON(LogLevel{});
   EXPECT_EQ(text, "");
-  EXPECT_NE(err, nullptr);
+  EXPECT_EQ(common::exception::MessageOf(err), "LogLevel has no JSON value");
 }
 
 TEST(LogLevelTest, UnsetCountsAsInfoAndEqualityComparesAllFields) {
@@ -60,7 +60,8 @@ TEST(DestinationTest, MemoryDiffersFromStdoutAndOutOfRangeBecomesFile) {
   EXPECT_EQ(NormalizedDestination(Destination{5, "\"X\""}), FILE);
   EXPECT_EQ(NormalizedDestination(Destination{-1, "\"X\""}), FILE);
   EXPECT_EQ(DestinationToJSON(MEMORY).first, "\"MEMORY\"");
-  EXPECT_NE(DestinationToJSON(Destination{}).second, nullptr);
+  EXPECT_EQ(common::exception::MessageOf(DestinationToJSON(Destination{}).second),
+            "Destination has no JSON value");
 }
 
 }  // namespace

@@ -10,11 +10,9 @@
 namespace common::runtime::logger {
 namespace {
 
-using testing::TextLogger;
-
 // The fixed part of every line of these tests, up to the caller column.
 std::string Prefix(std::string_view transaction) {
-  return "2024/03/09 14:05:07.004211 " + testing::Host() + " SYSTEMSTATE-PLUGIN " + std::string(transaction) +
+  return "2024/03/09 14:05:07.004211 " + Host() + " SYSTEMSTATE-PLUGIN " + std::string(transaction) +
          " logger/log_test.cpp:";
 }
 
@@ -32,8 +30,8 @@ TEST(TextRecordTest, StampPast2038) {
     format::TimePoint now;
     std::string_view want;
   } cases[] = {
-      {testing::At(2038, 1, 19, 3, 14, 8), "2038/01/19 03:14:08.000000 "},
-      {testing::At(2100, 2, 28, 23, 59, 59, 500'000'000), "2100/02/28 23:59:59.500000 "},
+      {At(2038, 1, 19, 3, 14, 8), "2038/01/19 03:14:08.000000 "},
+      {At(2100, 2, 28, 23, 59, 59, 500'000'000), "2100/02/28 23:59:59.500000 "},
   };
   for (const auto& c : cases) {
     auto log = TextLogger({}, c.now);
@@ -143,7 +141,7 @@ TEST(WriterTest, SetWriterClosesOnlyTheWrapper) {
   Config config;
   config.Destination = STDERR;
   config.setLogFormat();
-  loggerImpl log(config, testing::FixedClock());
+  loggerImpl log(config, FixedClock());
   auto first = std::make_shared<common::io::StringWriter>();
   log.SetWriter(first);
   log.SetWriter(std::make_shared<common::io::StringWriter>());  // closes the wrapper of `first`

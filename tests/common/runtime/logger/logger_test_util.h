@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the logger tests: fixed times, loggers over a string writer, temporary folders.
+// Shared pieces of the logger tests: fixed times, loggers over a string writer, file contents.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,8 +13,9 @@
 #include "common/io/io.h"
 #include "common/runtime/logger/logger_impl.h"
 #include "common/runtime/util/process.h"
+#include "testkit/temp_dir.h"
 
-namespace common::runtime::logger::testing {
+namespace common::runtime::logger {
 
 inline format::TimePoint At(int y, unsigned mo, unsigned d, int h, int mi, int s, std::int64_t ns = 0) {
   using namespace std::chrono;
@@ -49,21 +50,6 @@ inline Captured TextLogger(Config config = {}, format::TimePoint now = kTime) {
   return c;
 }
 
-// A fresh folder under the system's temporary folder, removed with its contents afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "logger-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -75,4 +61,4 @@ inline void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-}  // namespace common::runtime::logger::testing
+}  // namespace common::runtime::logger

@@ -11,9 +11,7 @@
 namespace common::runtime::logger {
 namespace {
 
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using testkit::TempDir;
 
 unsigned ModeOf(const std::string& path) {
   struct stat st {};
@@ -46,28 +44,28 @@ RotationOptions Options(const std::string& filename, std::int64_t maxBytes = 10)
   RotationOptions o;
   o.filename = filename;
   o.maxBytes = maxBytes;
-  o.clock = testing::FixedClock();
+  o.clock = FixedClock();
   return o;
 }
 
 TEST(RotatingWriterTest, OpensLazilyCreatingDirectoriesAndPrivateFile) {
   TempDir dir;
-  const std::string name = dir / "a/b/plugin.log";
+  const std::string name = dir.Path("a/b/plugin.log");
   {
     RotatingFileWriter w(Options(name));
-    EXPECT_FALSE(std::filesystem::exists(dir / "a"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("a")));
     EXPECT_EQ(w.Write("hello"), nullptr);
   }
   EXPECT_EQ(ReadFile(name), "hello");
   EXPECT_EQ(ModeOf(name), 0600u);
   const mode_t umask = ::umask(0);
   ::umask(umask);
-  EXPECT_EQ(ModeOf(dir / "a"), 0755u & ~umask);
+  EXPECT_EQ(ModeOf(dir.Path("a")), 0755u & ~umask);
 }
 
 TEST(RotatingWriterTest, AppendsToExistingFileThenRotatesKeepingMode) {
   TempDir dir;
-  const std::string name = dir / "plugin.log";
+  const std::string name = dir.Path("plugin.log");
   WriteFile(name, "old");
   ::chmod(name.c_str(), 0640);
   {
@@ -79,38 +77,39 @@ TEST(RotatingWriterTest, AppendsToExistingFileThenRotatesKeepingMode) {
   }
   EXPECT_EQ(ReadFile(name), "abcd!");
   EXPECT_EQ(ModeOf(name), 0640u);
-  EXPECT_EQ(ReadFile(dir / "plugin-2024-03-09T14-05-07.004.log"), "old1234");
+  EXPECT_EQ(ReadFile(dir.Path("plugin-2024-03-09T14-05-07.004.log")), "old1234");
 }
 
 TEST(RotatingWriterTest, RotatesAtOpeningWhenTheFileWouldReachTheLimit) {
   TempDir dir;
-  const std::string name = dir / "plugin.log";
+  const std::string name = dir.Path("plugin.log");
   WriteFile(name, "12345");
   {
     RotatingFileWriter w(Options(name));
     EXPECT_EQ(w.Write("67890"), nullptr);  // 5 + 5 reaches 10
   }
   EXPECT_EQ(ReadFile(name), "67890");
-  EXPECT_EQ(ReadFile(dir / "plugin-2024-03-09T14-05-07.004.log"), "12345");
+  EXPECT_EQ(ReadFile(dir.Path("plugin-2024-03-09T14-05-07.004.log")), "12345");
 }
 
 TEST(RotatingWriterTest, RefusesWriteLongerThanTheLimit) {
   TempDir dir;
-  RotatingFileWriter w(Options(dir / "plugin.log"));
+  RotatingFileWriter w(Options(dir.Path("plugin.log")));
   EXPECT_EQ(common::exception::MessageOf(w.Write("12345678901")),
             "write length 11 exceeds maximum file size 10");
   EXPECT_EQ(w.Write("1234567890"), nullptr);
-  EXPECT_EQ(ReadFile(dir / "plugin.log"), "1234567890");
+  EXPECT_EQ(ReadFile(dir.Path("plugin.log")), "1234567890");
 }
 
 TEST(RotatingWriterTest, FailureTexts) {
   TempDir dir;
-  WriteFile(dir / "plain", "");
+  WriteFile(dir.Path("plain"), "");
   const struct {
     std::string filename;
     std::string prefix;
   } cases[] = {
-      {dir / "plain/x.log", "error getting log file info: stat " + dir / "plain/x.log: not a directory"},
+      {dir.Path("plain/x.log"),
+       "error getting log file info: stat " + dir.Path("plain/x.log") + ": not a directory"},
       {"/proc/no-such-dir/x.log", "can't make directories for new logfile: mkdir /proc/no-such-dir: "},
       {"/proc/x.log", "can't open new logfile: open /proc/x.log: "},
       {"/proc/version",
@@ -125,15 +124,15 @@ TEST(RotatingWriterTest, FailureTexts) {
 
 TEST(RotatingWriterTest, CleanupKeepsNewestBackupsAndCompressesThem) {
   TempDir dir;
-  const std::string name = dir / "plugin.log";
+  const std::string name = dir.Path("plugin.log");
   WriteFile(name, "current");
-  WriteFile(dir / "plugin-2024-03-08T10-00-00.000.log", "backup one");
-  ::chmod((dir / "plugin-2024-03-08T10-00-00.000.log").c_str(), 0640);
-  WriteFile(dir / "plugin-2024-03-07T10-00-00.000.log.gz", "already compressed");
-  WriteFile(dir / "plugin-2024-03-06T10-00-00.000.log", "beyond the count");
-  WriteFile(dir / "plugin-2024-01-01T10-00-00.000.log", "too old");
-  WriteFile(dir / "plugin-notatime.log", "not a backup");
-  WriteFile(dir / "other.log", "not ours");
+  WriteFile(dir.Path("plugin-2024-03-08T10-00-00.000.log"), "backup one");
+  ::chmod(dir.Path("plugin-2024-03-08T10-00-00.000.log").c_str(), 0640);
+  WriteFile(dir.Path("plugin-2024-03-07T10-00-00.000.log.gz"), "already compressed");
+  WriteFile(dir.Path("plugin-2024-03-06T10-00-00.000.log"), "beyond the count");
+  WriteFile(dir.Path("plugin-2024-01-01T10-00-00.000.log"), "too old");
+  WriteFile(dir.Path("plugin-notatime.log"), "not a backup");
+  WriteFile(dir.Path("other.log"), "not ours");
   {
     RotationOptions o = Options(name, 100);
     o.maxBackups = 2;
@@ -149,8 +148,8 @@ TEST(RotatingWriterTest, CleanupKeepsNewestBackupsAndCompressesThem) {
                                      "plugin-notatime.log",
                                      "plugin.log",
                                  }));
-  EXPECT_EQ(Gunzip(dir / "plugin-2024-03-08T10-00-00.000.log.gz"), "backup one");
-  EXPECT_EQ(ModeOf(dir / "plugin-2024-03-08T10-00-00.000.log.gz"), 0640u);
+  EXPECT_EQ(Gunzip(dir.Path("plugin-2024-03-08T10-00-00.000.log.gz")), "backup one");
+  EXPECT_EQ(ModeOf(dir.Path("plugin-2024-03-08T10-00-00.000.log.gz")), 0640u);
   EXPECT_EQ(ReadFile(name), "current+");
 }
 

@@ -7,8 +7,6 @@
 namespace common::runtime::logger {
 namespace {
 
-using testing::At;
-
 TEST(TextFormatTest, ItoaPadsToWidth) {
   const struct {
     std::uint64_t v;
@@ -35,7 +33,7 @@ TEST(TextFormatTest, TimeIsUTCWithTruncatedMicroseconds) {
     format::TimePoint t;
     std::string_view want;
   } cases[] = {
-      {testing::kTime, "2024/03/09 14:05:07.004211"},
+      {kTime, "2024/03/09 14:05:07.004211"},
       {At(2024, 12, 31, 23, 59, 59, 999'999'999), "2024/12/31 23:59:59.999999"},
       {At(1969, 12, 31, 23, 59, 59, 500'000'000), "1969/12/31 23:59:59.500000"},
       {At(1970, 1, 1, 0, 0, 0), "1970/01/01 00:00:00.000000"},
@@ -68,8 +66,7 @@ TEST(TextFormatTest, CallerKeepsLastTwoPathElements) {
 
 TEST(TextFormatTest, HeaderColumnsEachEndInOneSpace) {
   std::string out;
-  formatHeader(out, testing::kTime, "edge-07", "SYSTEMSTATE-PLUGIN", "", CallSite{"msgl/handler", 120},
-               "INFO  ");
+  formatHeader(out, kTime, "edge-07", "SYSTEMSTATE-PLUGIN", "", CallSite{"msgl/handler", 120}, "INFO  ");
   EXPECT_EQ(out, "2024/03/09 14:05:07.004211 edge-07 SYSTEMSTATE-PLUGIN  msgl/handler:120: INFO   ");
 }
 

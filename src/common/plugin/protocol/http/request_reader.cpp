@@ -16,6 +16,9 @@ namespace beast = boost::beast::http;
 using boost::system::error_code;
 using common::exception::Plain;
 
+// Length of "HTTP/" digit "." digit.
+constexpr std::size_t kVersionLength = 8;
+
 std::string_view View(boost::beast::string_view s) { return {s.data(), s.size()}; }
 
 // The request stream after its header: hands out the body, decoded from its framing, as it is
@@ -31,6 +34,7 @@ class requestReader final : public common::io::ReadCloser {
   Error ReadHeader() {
     for (;;) {
       if (!pending_.empty()) {
+        if (consumed_ == 0) WidenVersion();
         const error_code ec = Put();
         if (ec && ec != beast::error::need_more) return HeaderError(ec);
         if (parser_.is_header_done()) return CheckFraming();
@@ -107,6 +111,25 @@ class requestReader final : public common::io::ReadCloser {
     return err;
   }
 
+  // The parser takes versions 1.0 and 1.1 only; the request line may carry any "HTTP/" digit "."
+  // digit, which is read as 1.1. It is replaced in place, once the line is complete, and put back
+  // for error messages.
+  void WidenVersion() {
+    if (widenedAt_ != std::string::npos) return;
+    const std::size_t eol = pending_.find('\n');
+    if (eol == std::string::npos || eol < kVersionLength + 1) return;
+    const std::size_t end = pending_[eol - 1] == '\r' ? eol - 1 : eol;
+    if (end < kVersionLength + 1 || pending_[end - kVersionLength - 1] != ' ') return;
+    const std::string_view version(pending_.data() + end - kVersionLength, kVersionLength);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!version.starts_with("HTTP/") || !digit(version[5]) || version[6] != '.' || !digit(version[7]))
+      return;
+    if (version == "HTTP/1.0" || version == "HTTP/1.1") return;
+    widenedAt_ = end - 3;
+    widenedFrom_ = pending_.substr(widenedAt_, 3);
+    pending_.replace(widenedAt_, 3, "1.1");
+  }
+
   // Hands pending_ to the parser and drops what it took.
   error_code Put() {
     error_code ec;
@@ -130,6 +153,7 @@ class requestReader final : public common::io::ReadCloser {
 
   // While the header is incomplete pending_ still starts with the request line.
   Error HeaderError(const error_code& ec) {
+    if (widenedAt_ != std::string::npos && consumed_ == 0) pending_.replace(widenedAt_, 3, widenedFrom_);
     std::string_view line = pending_;
     if (const auto eol = line.find('\n'); eol != std::string_view::npos) line = line.substr(0, eol + 1);
     if (line.ends_with("\r\n")) line.remove_suffix(2);
@@ -163,6 +187,8 @@ class requestReader final : public common::io::ReadCloser {
   beast::request_parser<beast::buffer_body> parser_;
   std::string pending_;
   std::size_t consumed_ = 0;
+  std::size_t widenedAt_ = std::string::npos;  // where WidenVersion replaced the version digits
+  std::string widenedFrom_;
   bool eof_ = false;
   bool closed_ = false;
   Error failed_;

@@ -43,7 +43,7 @@ common::exception::Error WriteResponse(common::io::Writer& out, Response& respon
     body = std::move(data);
   }
   Headers headers = response.Headers;
-  headers.SetKeyValue("X-Request-Id", response.TransactionID);
+  headers.SetKeyValue(kRequestIdHeader, response.TransactionID);
 
   std::string message;
   message.reserve(256 + body.size());

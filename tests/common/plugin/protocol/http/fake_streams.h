@@ -8,7 +8,7 @@
 #include "common/exception/error.h"
 #include "common/io/io.h"
 
-namespace common::plugin::protocol::http::testing {
+namespace common::plugin::protocol::http {
 
 using common::exception::Error;
 
@@ -58,4 +58,4 @@ class FailingWriter : public common::io::Writer {
   Error err_;
 };
 
-}  // namespace common::plugin::protocol::http::testing
+}  // namespace common::plugin::protocol::http

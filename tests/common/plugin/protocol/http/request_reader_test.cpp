@@ -7,7 +7,7 @@
 #include <string>
 #include <tuple>
 
-#include "common/plugin/protocol/http/fake_streams.h"
+#include "fake_streams.h"
 
 namespace common::plugin::protocol::http {
 namespace {
@@ -15,9 +15,7 @@ namespace {
 using common::exception::MessageOf;
 using common::exception::Plain;
 using ::testing::ElementsAre;
-using testing::EndlessReader;
 using ::testing::Pair;
-using testing::PieceReader;
 using namespace std::string_literals;
 
 // Whole input at once, and one byte per read so that every parser state sees a split input.
@@ -43,6 +41,13 @@ TEST(ReadRequestTest, ReadsTargetHeadersAndBody) {
        {{"X-Request-Id", {"1", "2"}}, {"Content-Type", {"text/json"}}, {"X-Empty", {""}}},
        ""},
       {"version 1.0 without Host", "POST /cfg HTTP/1.0\r\n\r\n", "/cfg", {}, ""},
+      {"version 1.2", "GET /a HTTP/1.2\r\n\r\n", "/a", {}, ""},
+      {"version 0.9", "GET /a HTTP/0.9\r\n\r\n", "/a", {}, ""},
+      {"version 2.0 with a body",
+       "POST /cfg HTTP/2.0\r\nContent-Length: 2\r\n\r\n{}",
+       "/cfg",
+       {{"Content-Length", {"2"}}},
+       "{}"},
       {"query and absolute form kept",
        "GET http://agent:80/a%20b?x=1&y HTTP/1.1\r\n\r\n",
        "http://agent:80/a%20b?x=1&y",
@@ -98,7 +103,9 @@ TEST(ReadRequestTest, RejectsBadInputWithClearText) {
       {"no version", "GET /\r\n\r\n", R"(malformed HTTP request "GET /")"},
       {"empty target", "GET  / HTTP/1.1\r\n\r\n", R"(malformed HTTP request "GET  / HTTP/1.1")"},
       {"bad version", "GET / HTTP/1.x\r\n\r\n", R"(malformed HTTP version "HTTP/1.x")"},
-      {"unsupported version", "GET / HTTP/2.0\r\n\r\n", R"(malformed HTTP version "HTTP/2.0")"},
+      {"two-digit version", "GET / HTTP/10.0\r\n\r\n", R"(malformed HTTP version "HTTP/10.0")"},
+      {"bad method, other version quoted as sent", "G(T / HTTP/2.0\r\n\r\n",
+       R"(malformed HTTP request "G(T / HTTP/2.0")"},
       {"text after version", "GET / HTTP/1.1 x\r\n\r\n", R"(malformed HTTP version "HTTP/1.1 x")"},
       {"two Host fields", "GET / HTTP/1.1\r\nHost: a\r\nhost: b\r\n\r\n", "too many Host headers"},
       {"bad field name", "GET / HTTP/1.1\r\nX A: b\r\n\r\n", "malformed HTTP header: bad field"},

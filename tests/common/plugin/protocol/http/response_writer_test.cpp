@@ -5,13 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "common/plugin/protocol/http/fake_streams.h"
+#include "fake_streams.h"
 
 namespace common::plugin::protocol::http {
 namespace {
 
 using common::exception::Plain;
-using testing::FailingWriter;
 
 std::string Written(Response& response) {
   common::io::StringWriter out;

@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "common/plugin/protocol/http/fake_streams.h"
+#include "fake_streams.h"
 
 namespace common::plugin::protocol::http {
 namespace {
 
 using common::exception::MessageOf;
 using common::exception::Plain;
-using testing::PieceReader;
 using Params = std::map<std::string, std::string>;
 
 std::shared_ptr<common::io::Reader> Input(std::string text) {
@@ -130,7 +129,7 @@ TEST_F(ServerTest, SendsToTheCurrentOutput) {
             "HTTP/1.1 500 Internal Server Error\r\nConnection: close\r\nX-Request-Id: \r\n\r\nx");
 
   const auto failure = Plain("write: broken pipe");
-  server->SetReqRespStream(Input(""), std::make_shared<testing::FailingWriter>(failure));
+  server->SetReqRespStream(Input(""), std::make_shared<FailingWriter>(failure));
   EXPECT_EQ(server->SendResponse(*NewResponse()), failure);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// An Env for collector tests: scripted command outputs and files, and a record of what was run and
-// opened.
+// An Env of scripted command outputs and files that records what was run and opened.
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,7 +12,7 @@
 #include "common/exception/error.h"
 #include "common/io/io.h"
 
-namespace sysstate::testing {
+namespace testkit {
 
 class FakeEnv : public common::env::Env {
  public:
@@ -28,6 +28,12 @@ class FakeEnv : public common::env::Env {
   // Scripts the content of `path`; an unscripted file cannot be opened.
   void File(const std::string& path, std::string content) { files_[path] = std::move(content); }
 
+  // How a scripted file's content is handed out: all at once unless replaced (by a reader that
+  // splits it into pieces, say).
+  std::function<std::unique_ptr<common::io::ReadCloser>(std::string)> fileReader = [](std::string content) {
+    return common::io::StringReader(std::move(content));
+  };
+
   std::pair<std::string, common::exception::Error> ExecuteBash(const std::string& commandLine) override {
     ran.push_back(commandLine);
     auto it = commands_.find(commandLine);
@@ -40,7 +46,7 @@ class FakeEnv : public common::env::Env {
     opened.push_back(path);
     auto it = files_.find(path);
     if (it == files_.end()) return {nullptr, std::make_shared<common::io::PathError>("open", path, ENOENT)};
-    return {std::make_unique<closeCounter>(common::io::StringReader(it->second), closed), nullptr};
+    return {std::make_unique<closeCounter>(fileReader(it->second), closed), nullptr};
   }
 
   std::pair<std::unique_ptr<common::io::ReadCloser>, common::exception::Error> GetCommandReader(
@@ -81,4 +87,4 @@ class FakeEnv : public common::env::Env {
   std::map<std::string, std::string> files_;
 };
 
-}  // namespace sysstate::testing
+}  // namespace testkit

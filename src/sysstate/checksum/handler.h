@@ -5,7 +5,7 @@
 #include "common/exception/error.h"
 #include "systemState/system_state.h"
 
-namespace sysstate::model {
+namespace sysstate::checksum {
 
 using common::exception::Error;
 
@@ -25,4 +25,4 @@ class Handler {
       const std::shared_ptr<systemState::SystemStateCollection>& record) = 0;
 };
 
-}  // namespace sysstate::model
+}  // namespace sysstate::checksum

@@ -1,5 +1,5 @@
 #pragma once
-// Assembly of structured (JSON) records.
+// Assembly of a structured record's content: the event and the resource from the request context.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,13 +18,5 @@ Resource getResourceFromContext(const contextutil::Context* ctx, std::string_vie
 // entry, with the resource of `ctx` and `transaction`.
 LogContent structureLogData(std::string message, const std::optional<eventData>& data,
                             const contextutil::Context* ctx, std::string_view transaction);
-
-// The caller as the encoder writes it: the path after its second-to-last "/" (whole with fewer
-// than two), ":" and the line.
-std::string ShortCaller(const CallSite& site);
-
-// The members of one structured record: the "Event", "Host", "Service" and "Resource" objects.
-std::string RecordMembers(const Event& event, const Host& host, const Service& service,
-                          const Resource& resource);
 
 }  // namespace common::runtime::logger

@@ -1,6 +1,4 @@
-#include "common/runtime/logger/json_format.h"
-
-#include "common/runtime/logger/record_json.h"
+#include "common/runtime/logger/record_content.h"
 
 namespace common::runtime::logger {
 
@@ -30,32 +28,6 @@ LogContent structureLogData(std::string message, const std::optional<eventData>&
   if (data) content.Event.Data.emplace(data->key, data->value);
   content.Resource = getResourceFromContext(ctx, transaction);
   return content;
-}
-
-std::string ShortCaller(const CallSite& site) {
-  std::string_view path = site.file;
-  const std::size_t last = path.rfind('/');
-  if (last != std::string_view::npos && last > 0) {
-    const std::size_t before = path.rfind('/', last - 1);
-    if (before != std::string_view::npos) path.remove_prefix(before + 1);
-  }
-  std::string out(path);
-  out += ':';
-  out += std::to_string(site.line);
-  return out;
-}
-
-std::string RecordMembers(const Event& event, const Host& host, const Service& service,
-                          const Resource& resource) {
-  std::string out = "\"Event\":";
-  AppendEncoded(out, event);
-  out += ",\"Host\":";
-  AppendEncoded(out, host);
-  out += ",\"Service\":";
-  AppendEncoded(out, service);
-  out += ",\"Resource\":";
-  AppendEncoded(out, resource);
-  return out;
 }
 
 }  // namespace common::runtime::logger

@@ -5,8 +5,9 @@
 
 #include "common/io/io.h"
 #include "common/runtime/logger/log.h"
+#include "common/runtime/logger/registry.h"
 
-namespace sysstate::testing {
+namespace testkit {
 
 struct CapturedLog {
   std::shared_ptr<common::runtime::logger::Log> log;
@@ -26,4 +27,4 @@ inline CapturedLog CaptureLog() {
   return {log, sink};
 }
 
-}  // namespace sysstate::testing
+}  // namespace testkit

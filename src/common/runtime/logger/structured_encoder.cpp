@@ -1,4 +1,4 @@
-#include "common/runtime/logger/encoder.h"
+#include "common/runtime/logger/structured_encoder.h"
 
 #include <unistd.h>
 

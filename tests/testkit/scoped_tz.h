@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace sysstate::testing {
+namespace testkit {
 
 // POSIX rules of the zones the tests use, so that no time zone database is needed.
 inline constexpr const char* kUTC = "UTC0";
@@ -35,4 +35,4 @@ class ScopedTZ {
   std::optional<std::string> old_;
 };
 
-}  // namespace sysstate::testing
+}  // namespace testkit

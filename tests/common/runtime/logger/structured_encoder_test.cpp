@@ -1,4 +1,4 @@
-#include "common/runtime/logger/encoder.h"
+#include "common/runtime/logger/structured_encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ int Passed(Encoder& e, EncoderLevel level, format::TimePoint t, int n) {
 
 TEST(EncoderTest, SamplingKeepsFirstHundredThenEveryHundredthPerLevelAndSecond) {
   Fixture f(EncoderLevel::debug);
-  const format::TimePoint t = testing::kTime;
+  const format::TimePoint t = kTime;
   EXPECT_EQ(Passed(f.encoder, EncoderLevel::info, t, 100), 100);
   EXPECT_EQ(Passed(f.encoder, EncoderLevel::info, t, 99), 0);
   EXPECT_EQ(Passed(f.encoder, EncoderLevel::info, t + 999ms, 1), 1);   // the 200th
@@ -37,17 +37,16 @@ TEST(EncoderTest, SamplingKeepsFirstHundredThenEveryHundredthPerLevelAndSecond) 
 
 TEST(EncoderTest, WithoutSamplingEveryRecordAtOrAboveMinimumPasses) {
   Fixture f(EncoderLevel::warn, std::nullopt);
-  EXPECT_EQ(Passed(f.encoder, EncoderLevel::warn, testing::kTime, 500), 500);
-  EXPECT_EQ(Passed(f.encoder, EncoderLevel::critical, testing::kTime, 1), 1);
-  EXPECT_EQ(Passed(f.encoder, EncoderLevel::info, testing::kTime, 1), 0);
-  EXPECT_FALSE(
-      Encoder(EncoderLevel::debug, std::nullopt, {}, nullptr).Check(EncoderLevel::critical, testing::kTime));
+  EXPECT_EQ(Passed(f.encoder, EncoderLevel::warn, kTime, 500), 500);
+  EXPECT_EQ(Passed(f.encoder, EncoderLevel::critical, kTime, 1), 1);
+  EXPECT_EQ(Passed(f.encoder, EncoderLevel::info, kTime, 1), 0);
+  EXPECT_FALSE(Encoder(EncoderLevel::debug, std::nullopt, {}, nullptr).Check(EncoderLevel::critical, kTime));
 }
 
 TEST(EncoderTest, MissingCallerIsLeftOutAndReported) {
   Fixture f(EncoderLevel::debug);
-  f.encoder.Write(testing::kTime, std::nullopt, R"("Event":{})");
-  f.encoder.Write(testing::kTime, "a/b.cpp:3", R"("Event":{})");
+  f.encoder.Write(kTime, std::nullopt, R"("Event":{})");
+  f.encoder.Write(kTime, "a/b.cpp:3", R"("Event":{})");
   EXPECT_EQ(f.out->text, "{\"Event\":{}}\n{\"Caller\":\"a/b.cpp:3\",\"Event\":{}}\n");
   EXPECT_EQ(f.faults->text, "2024-03-09 14:05:07.004211123 +0000 UTC failed to get caller\n");
 }
@@ -60,7 +59,7 @@ class FailingWriter : public common::io::Writer {
 TEST(EncoderTest, WriteFailureIsReportedOnErrorOutput) {
   auto faults = std::make_shared<common::io::StringWriter>();
   Encoder e(EncoderLevel::debug, std::nullopt, {std::make_shared<FailingWriter>()}, faults);
-  e.Write(testing::kTime, "a/b.cpp:3", "");
+  e.Write(kTime, "a/b.cpp:3", "");
   EXPECT_EQ(faults->text, "2024-03-09 14:05:07.004211123 +0000 UTC write error: disk full\n");
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Collaborators of the configuration store for tests: a configuration path of the test's choosing.
+// The real configuration store over files of the test's choosing.
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "common/json/factory.h"
 #include "config/cfg_dal.h"
 
-namespace configtest {
+namespace testkit {
 
 class FakeServiceInit : public common::clar::ServiceInit {
  public:
@@ -24,9 +24,9 @@ class FakeServiceInit : public common::clar::ServiceInit {
 };
 
 // The package's JSON reader and writer, and a fixed configuration path.
-class FakeDeps : public config::CfgDalDependencies {
+class FakeDalDependencies : public config::CfgDalDependencies {
  public:
-  explicit FakeDeps(std::string configPath)
+  explicit FakeDalDependencies(std::string configPath)
       : init_(std::make_shared<FakeServiceInit>(std::move(configPath))) {}
   std::shared_ptr<common::json::DeserializerJSON> GetDeserializerJSON() override {
     return common::json::FactoryJSONImpl().GetDeserializerJSON();
@@ -40,8 +40,9 @@ class FakeDeps : public config::CfgDalDependencies {
   std::shared_ptr<FakeServiceInit> init_;
 };
 
+// The file access over the configuration file at `configPath`.
 inline std::shared_ptr<config::CfgDal> DalFor(const std::string& configPath) {
-  return config::GetSysStateConfigDal(std::make_shared<FakeDeps>(configPath));
+  return config::GetSysStateConfigDal(std::make_shared<FakeDalDependencies>(configPath));
 }
 
-}  // namespace configtest
+}  // namespace testkit
