@@ -16,9 +16,9 @@ add_custom_command(
 add_custom_target(ss_frame_table_tool DEPENDS ${SS_FRAME_TABLE_TOOL})
 
 # Space the executables reserve for their table; the tool fails the link when a table outgrows it.
-# The device binary's table takes about a tenth of this; unoptimised test binaries take more.
+# The device binary's table takes about 0.75 MiB; unoptimised test binaries take more.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
-  set(SS_FRAME_TABLE_BYTES 524288 CACHE STRING "Bytes reserved for the frame table")
+  set(SS_FRAME_TABLE_BYTES 851968 CACHE STRING "Bytes reserved for the frame table")
 else()
   set(SS_FRAME_TABLE_BYTES 4194304 CACHE STRING "Bytes reserved for the frame table")
 endif()
@@ -26,5 +26,7 @@ endif()
 # ss_frame_table(<executable>): fills the executable's frame table after each link.
 function(ss_frame_table target)
   add_dependencies(${target} ss_frame_table_tool)
+  # Relinked when the tool changes, so that no table is left from an older tool.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${SS_FRAME_TABLE_TOOL})
   add_custom_command(TARGET ${target} POST_BUILD COMMAND ${SS_FRAME_TABLE_TOOL} $<TARGET_FILE:${target}> VERBATIM)
 endfunction()

@@ -27,11 +27,12 @@ endif()
 # 32-bit ARM for large values.
 add_compile_definitions(_FILE_OFFSET_BITS=64)
 
-# Debug information at level 1 (functions, inlined calls and line tables) is all the frame table is
-# made from. Source paths are recorded relative to the project root, and the build folder under a
+# The frame table is made from the debug information: functions, inlined calls and line tables (level
+# 1), and in optimised builds the call sites too (level 2), which let the table keep only the
+# positions of calls. None of it ships. Source paths are recorded relative to the project root, and the build folder under a
 # fixed name, so that no build machine's folder reaches a binary and two checkouts build alike. The
 # build folder is named last: GCC tries the last mapping first, and it may lie inside the sources.
-add_compile_options(-g1 -ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
+add_compile_options($<IF:$<CONFIG:Release>,-g,-g1> -ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
 
 find_package(Threads REQUIRED)
 find_path(RE2_INCLUDE_DIR re2/re2.h REQUIRED)

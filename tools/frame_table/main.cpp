@@ -20,7 +20,6 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "table_writer.h"
@@ -99,9 +98,14 @@ std::string Demangle(const char* name) {
   return status == 0 && d ? std::string(d.get()) : std::string(name);
 }
 
-// Paths as the compiler recorded them, relative to the project root; "./" prefixes dropped.
-std::string Relative(const char* path) {
+// Paths as the compiler recorded them, relative to the project root. The reader joins relative names
+// to the unit's folder, which the compiler records mapped (relative) too: that prefix is dropped.
+std::string Relative(const char* path, const std::string& unitFolder) {
   std::string p = path;
+  if (!unitFolder.empty() && unitFolder[0] != '/' && p.size() > unitFolder.size() &&
+      p.compare(0, unitFolder.size(), unitFolder) == 0 && p[unitFolder.size()] == '/') {
+    p.erase(0, unitFolder.size() + 1);
+  }
   while (p.rfind("./", 0) == 0) p.erase(0, 2);
   return p;
 }
@@ -130,6 +134,16 @@ class Builder {
     return std::nullopt;
   }
 
+  void ReadCodeSections() {
+    for (Elf_Scn* scn = elf_nextscn(elf_, nullptr); scn != nullptr; scn = elf_nextscn(elf_, scn)) {
+      GElf_Shdr shdr;
+      gelf_getshdr(scn, &shdr);
+      if ((shdr.sh_flags & SHF_ALLOC) && (shdr.sh_flags & SHF_EXECINSTR) && shdr.sh_type == SHT_PROGBITS) {
+        code_.push_back({shdr.sh_addr, shdr.sh_addr + shdr.sh_size});
+      }
+    }
+  }
+
   void ReadSymbols() {
     struct Symbol {
       std::uint64_t lo, hi;
@@ -150,6 +164,7 @@ class Builder {
         if ((type != STT_FUNC && type != STT_GNU_IFUNC) || sym.st_size == 0 || sym.st_shndx == SHN_UNDEF)
           continue;
         const std::uint64_t lo = arm_ ? sym.st_value & ~std::uint64_t{1} : sym.st_value;
+        if (!InCode(lo, lo + sym.st_size)) continue;
         symbols.push_back({lo, lo + sym.st_size, GELF_ST_BIND(sym.st_info) != STB_LOCAL,
                            Demangle(elf_strptr(elf_, shdr.sh_link, sym.st_name))});
       }
@@ -162,7 +177,10 @@ class Builder {
       if (a.global != b.global) return !a.global;
       return a.name > b.name;
     });
-    for (const Symbol& s : symbols) functions_.Paint(s.lo, s.hi, Function{Name(s.name), -1});
+    for (const Symbol& s : symbols) {
+      functions_.Paint(s.lo, s.hi, Function{Name(s.name), -1});
+      functionBounds_.insert({s.lo, s.hi});
+    }
   }
 
   void ReadDebugInformation() {
@@ -175,62 +193,102 @@ class Builder {
     while (dwarf_nextcu(dwarf, offset, &next, &headerSize, nullptr, nullptr, nullptr) == 0) {
       Dwarf_Die cu;
       if (dwarf_offdie(dwarf, offset + headerSize, &cu) != nullptr) {
+        Dwarf_Attribute folder;
+        const char* compDir = dwarf_attr(&cu, DW_AT_comp_dir, &folder) ? dwarf_formstring(&folder) : nullptr;
+        unitFolder_ = compDir ? compDir : "";
         ReadLines(&cu);
         Dwarf_Files* files = nullptr;
         std::size_t fileCount = 0;
         if (dwarf_getsrcfiles(&cu, &files, &fileCount) != 0) files = nullptr;
+        const std::size_t callsBefore = callReturns_.size();
         Walk(&cu, files, Scope{"", -1, 0}, inlines);
+        if (callReturns_.size() != callsBefore) MarkCallSiteCode(&cu);
       }
       offset = next;
     }
     // Inner inlined calls cover the calls they lie in.
     std::stable_sort(inlines.begin(), inlines.end(),
                      [](const Inline& a, const Inline& b) { return a.depth < b.depth; });
-    for (const Inline& in : inlines) functions_.Paint(in.lo, in.hi, Function{in.name, in.call});
+    for (const Inline& in : inlines) {
+      if (InCode(in.lo, in.hi)) functions_.Paint(in.lo, in.hi, Function{in.name, in.call});
+    }
+    std::sort(callSiteCode_.begin(), callSiteCode_.end());
     dwarf_end(dwarf);
   }
 
+  // Records at every boundary of names and positions, except inside optimised code with call
+  // sites: there only return addresses are ever looked up, so records start at the call
+  // instructions and at the ends of functions.
   Table Build(std::uint64_t linkAddress) {
-    Table table;
-    table.linkAddress = linkAddress;
     const auto fns = functions_.Segments();
     const auto pos = positions_.Segments();
-    std::set<std::uint64_t> bounds;
-    for (const auto& s : fns) bounds.insert({s.start, s.end});
-    for (const auto& s : pos) bounds.insert({s.start, s.end});
-    const auto names = Ids(names_);
-    const auto paths = Ids(paths_);
-    table.names.assign(names_.begin(), names_.end());
-    table.paths.assign(paths_.begin(), paths_.end());
+    std::set<std::uint64_t> bounds = functionBounds_;
+    auto keep = [&](std::uint64_t at) {
+      if (!InCallSiteCode(at)) bounds.insert(at);
+    };
+    for (const auto& s : fns) keep(s.start), keep(s.end);
+    for (const auto& s : pos) keep(s.start), keep(s.end);
+    for (std::uint64_t r : callReturns_) bounds.insert(r - 1);
+
+    struct Raw {
+      std::uint64_t address;
+      Function function;
+      Position position;
+    };
+    std::vector<Raw> raws;
     std::size_t f = 0;
     std::size_t p = 0;
     for (std::uint64_t at : bounds) {
       while (f < fns.size() && fns[f].end <= at) ++f;
       while (p < pos.size() && pos[p].end <= at) ++p;
-      Record r{at, -1, -1, 0, -1};
-      if (f < fns.size() && fns[f].start <= at) {
-        r.name = names.at(fns[f].value.name);
-        r.inlined = fns[f].value.inlined;
-      }
-      if (p < pos.size() && pos[p].start <= at) {
-        r.file = paths.at(pos[p].value.file);
-        r.line = pos[p].value.line;
-      }
-      // A line without a function is no frame this table can name.
-      if (r.name < 0) r = Record{at, -1, -1, 0, -1};
-      if (!table.records.empty()) {
-        const Record& last = table.records.back();
-        if (last.name == r.name && last.file == r.file && last.line == r.line && last.inlined == r.inlined)
-          continue;
-      } else if (r.name < 0) {
+      Raw r{at, Function{nullptr, -1}, Position{nullptr, 0}};
+      if (f < fns.size() && fns[f].start <= at) r.function = fns[f].value;
+      // A position without a function is no frame this table can name.
+      if (r.function.name != nullptr && p < pos.size() && pos[p].start <= at) r.position = pos[p].value;
+      if (raws.empty() ? r.function.name == nullptr
+                       : raws.back().function == r.function && raws.back().position == r.position) {
         continue;
       }
-      table.records.push_back(r);
-      table.end = at;
+      raws.push_back(r);
     }
-    if (!table.records.empty() && table.records.back().name < 0) table.records.pop_back();
-    for (const InlineCall& c : calls_) {
-      table.inlined.push_back({c.caller, c.file ? paths.at(c.file) : -1, c.line});
+    std::uint64_t end = 0;
+    if (!raws.empty() && raws.back().function.name == nullptr) {
+      end = raws.back().address;
+      raws.pop_back();
+    } else if (!raws.empty()) {
+      end = std::max(raws.back().address + 1, fns.back().end);
+    }
+
+    // Only what the records reach goes into the table.
+    std::set<std::string> names;
+    std::set<std::string> paths;
+    std::map<std::int32_t, std::int32_t> calls;  // old index -> new
+    for (const Raw& r : raws) {
+      if (r.function.name != nullptr) names.insert(*r.function.name);
+      if (r.position.file != nullptr) paths.insert(*r.position.file);
+      for (std::int32_t c = r.function.inlined; c >= 0 && !calls.count(c); c = calls_[c].caller) {
+        calls.emplace(c, 0);
+        if (calls_[c].file != nullptr) paths.insert(*calls_[c].file);
+      }
+    }
+    Table table;
+    table.linkAddress = linkAddress;
+    table.end = end;
+    table.names.assign(names.begin(), names.end());
+    table.paths.assign(paths.begin(), paths.end());
+    auto id = [](const std::vector<std::string>& v, const std::string* s) {
+      return s == nullptr ? -1
+                          : static_cast<std::int32_t>(std::lower_bound(v.begin(), v.end(), *s) - v.begin());
+    };
+    std::int32_t next = 0;
+    for (auto& [old, now] : calls) now = next++;
+    for (const auto& [old, now] : calls) {
+      const InlineCall& c = calls_[old];
+      table.inlined.push_back({c.caller < 0 ? -1 : calls.at(c.caller), id(table.paths, c.file), c.line});
+    }
+    for (const Raw& r : raws) {
+      table.records.push_back({r.address, id(table.names, r.function.name), id(table.paths, r.position.file),
+                               r.position.line, r.function.inlined < 0 ? -1 : calls.at(r.function.inlined)});
     }
     return table;
   }
@@ -254,14 +312,7 @@ class Builder {
   };
 
   const std::string* Name(const std::string& s) { return &*names_.insert(s).first; }
-  const std::string* Path(const char* s) { return &*paths_.insert(Relative(s)).first; }
-
-  static std::unordered_map<const std::string*, std::int32_t> Ids(const std::set<std::string>& set) {
-    std::unordered_map<const std::string*, std::int32_t> ids;
-    std::int32_t i = 0;
-    for (const std::string& s : set) ids[&s] = i++;
-    return ids;
-  }
+  const std::string* Path(const char* s) { return &*paths_.insert(Relative(s, unitFolder_)).first; }
 
   void ReadLines(Dwarf_Die* cu) {
     Dwarf_Lines* lines = nullptr;
@@ -279,8 +330,12 @@ class Builder {
       int lineNo = 0;
       dwarf_lineno(line, &lineNo);
       const char* file = dwarf_linesrc(line, nullptr, nullptr);
-      // Code the linker dropped keeps its lines at address 0.
-      if (lo == 0 || file == nullptr || lineNo <= 0) continue;
+      // The rows come sorted by address, not by sequence: a row's range never runs past the end
+      // of the function it lies in into code another sequence describes.
+      if (auto bound = functionBounds_.upper_bound(lo); bound != functionBounds_.end())
+        hi = std::min(hi, *bound);
+      // Code the linker dropped keeps its lines near address 0.
+      if (!InCode(lo, hi) || file == nullptr || lineNo <= 0) continue;
       positions_.Paint(lo, hi, Position{Path(file), static_cast<std::uint32_t>(lineNo)});
     }
   }
@@ -315,6 +370,8 @@ class Builder {
         if (dwarf_lowpc(&child, &entry) == 0) symbol = functions_.At(entry);
         Walk(&child, files, Scope{symbol ? *symbol->name : QualifiedName(&child, scope.name), -1, 0},
              inlines);
+      } else if (tag == DW_TAG_call_site || tag == DW_TAG_GNU_call_site) {
+        AddCallSite(&child);
       } else if (tag == DW_TAG_inlined_subroutine) {
         Dwarf_Attribute attr;
         Dwarf_Word callFile = 0;
@@ -330,7 +387,7 @@ class Builder {
         Dwarf_Addr lo = 0;
         Dwarf_Addr hi = 0;
         for (ptrdiff_t off = 0; (off = dwarf_ranges(&child, off, &base, &lo, &hi)) > 0;) {
-          if (lo != 0) inlines.push_back({lo, hi, name, call, inner.depth});
+          inlines.push_back({lo, hi, name, call, inner.depth});
         }
         Walk(&child, files, inner, inlines);
       } else {
@@ -339,10 +396,53 @@ class Builder {
     } while (dwarf_siblingof(&child, &child) == 0);
   }
 
+  bool InCode(std::uint64_t lo, std::uint64_t hi) const {
+    for (const auto& [clo, chi] : code_) {
+      if (lo >= clo && hi <= chi && lo < hi) return true;
+    }
+    return false;
+  }
+
+  bool InCallSiteCode(std::uint64_t at) const {
+    auto it = std::upper_bound(callSiteCode_.begin(), callSiteCode_.end(), std::pair{at, UINT64_MAX});
+    return it != callSiteCode_.begin() && at < std::prev(it)->second;
+  }
+
+  // The return address of a call the compiler described; tail calls return elsewhere.
+  void AddCallSite(Dwarf_Die* die) {
+    Dwarf_Attribute attr;
+    bool tail = false;
+    if (dwarf_attr(die, DW_AT_call_tail_call, &attr) != nullptr ||
+        dwarf_attr(die, DW_AT_GNU_tail_call, &attr) != nullptr) {
+      dwarf_formflag(&attr, &tail);
+    }
+    if (tail) return;
+    Dwarf_Addr pc = 0;
+    if (dwarf_attr(die, DW_AT_call_return_pc, &attr) != nullptr ||
+        dwarf_attr(die, DW_AT_low_pc, &attr) != nullptr) {
+      if (dwarf_formaddr(&attr, &pc) == 0 && InCode(pc - 1, pc)) callReturns_.insert(pc);
+    }
+  }
+
+  // Code of a unit whose calls are all described (optimised code): only its call sites need records.
+  void MarkCallSiteCode(Dwarf_Die* cu) {
+    Dwarf_Addr base = 0;
+    Dwarf_Addr lo = 0;
+    Dwarf_Addr hi = 0;
+    for (ptrdiff_t off = 0; (off = dwarf_ranges(cu, off, &base, &lo, &hi)) > 0;) {
+      if (InCode(lo, hi)) callSiteCode_.push_back({lo, hi});
+    }
+  }
+
   Elf* elf_;
   bool arm_ = false;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> code_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> callSiteCode_;
+  std::set<std::uint64_t> functionBounds_;
+  std::set<std::uint64_t> callReturns_;
   std::set<std::string> names_;
   std::set<std::string> paths_;
+  std::string unitFolder_;
   Painter<Function> functions_;
   Painter<Position> positions_;
   std::vector<InlineCall> calls_;
@@ -361,6 +461,7 @@ int Run(const char* path) {
     close(fd);
     return 0;
   }
+  builder.ReadCodeSections();
   builder.ReadSymbols();
   builder.ReadDebugInformation();
   const Table table = builder.Build(section->address);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "common/exception/frame_table_format.h"
 
@@ -40,26 +41,81 @@ std::uint32_t Offset(std::uint64_t address, std::uint64_t base) {
   return static_cast<std::uint32_t>(address - base);
 }
 
+// A block's text compressed as literal runs and copies of earlier text of the same block.
+void Compress(const std::string& text, Buffer& out) {
+  constexpr std::size_t kMinCopy = 4;
+  constexpr int kCandidates = 64;
+  std::unordered_map<std::uint32_t, std::vector<std::size_t>> seen;
+  auto key = [&](std::size_t i) {
+    std::uint32_t k;
+    std::memcpy(&k, text.data() + i, sizeof k);
+    return k;
+  };
+  std::size_t literal = 0;
+  auto flushLiteral = [&](std::size_t upTo) {
+    if (upTo == literal) return;
+    out.Varint((upTo - literal) << 1);
+    out.Bytes(text.substr(literal, upTo - literal));
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t bestLength = 0;
+    std::size_t bestFrom = 0;
+    if (i + kMinCopy <= text.size()) {
+      auto& positions = seen[key(i)];
+      int tried = 0;
+      for (auto it = positions.rbegin(); it != positions.rend() && tried < kCandidates; ++it, ++tried) {
+        std::size_t n = 0;
+        while (i + n < text.size() && text[*it + n] == text[i + n]) ++n;
+        if (n > bestLength) {
+          bestLength = n;
+          bestFrom = *it;
+        }
+      }
+      positions.push_back(i);
+    }
+    if (bestLength < kMinCopy) {
+      ++i;
+      continue;
+    }
+    flushLiteral(i);
+    out.Varint((bestLength << 1) | 1);
+    out.Varint(i - bestFrom);
+    for (std::size_t j = i + 1; j < i + bestLength && j + kMinCopy <= text.size(); ++j)
+      seen[key(j)].push_back(j);
+    i += bestLength;
+    literal = i;
+  }
+  flushLiteral(text.size());
+}
+
 Buffer StringSet(const std::vector<std::string>& strings) {
   Buffer data;
-  std::vector<std::uint32_t> starts;
-  for (std::size_t i = 0; i < strings.size(); ++i) {
-    std::size_t shared = 0;
-    if (i % kStringsPerBlock == 0) {
-      starts.push_back(data.Size());
-    } else {
-      const std::string& prev = strings[i - 1];
-      while (shared < prev.size() && shared < strings[i].size() && prev[shared] == strings[i][shared])
-        ++shared;
-    }
-    data.Varint(shared);
-    data.Varint(strings[i].size() - shared);
-    data.Bytes(strings[i].substr(shared));
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> blocks;  // first string, offset
+  std::string text;
+  std::uint32_t first = 0;
+  auto close = [&](std::uint32_t next) {
+    if (text.empty()) return;
+    blocks.push_back({first, data.Size()});
+    Compress(text, data);
+    text.clear();
+    first = next;
+  };
+  for (std::uint32_t i = 0; i < strings.size(); ++i) {
+    // Longer names are cut: the reader decodes a block in a buffer of fixed size.
+    const std::string s = strings[i].substr(0, kMaxStringBlock - 1);
+    if (i - first == kStringsPerBlock || text.size() + s.size() + 1 > kMaxStringBlock) close(i);
+    text += s;
+    text += '\n';
   }
+  close(static_cast<std::uint32_t>(strings.size()));
   Buffer set;
   set.U32(static_cast<std::uint32_t>(strings.size()));
-  set.U32(static_cast<std::uint32_t>(starts.size()));
-  for (std::uint32_t s : starts) set.U32(s);
+  set.U32(static_cast<std::uint32_t>(blocks.size()));
+  for (const auto& [id, offset] : blocks) {
+    set.U32(id);
+    set.U32(offset);
+  }
   set.Append(data);
   return set;
 }
@@ -120,12 +176,18 @@ std::vector<unsigned char> Encode(const Table& table) {
   header.recordsOffset = place(stream);
   header.namesOffset = place(StringSet(table.names));
   header.pathsOffset = place(StringSet(table.paths));
-  Buffer inlined;
-  for (const InlinedCall& c : table.inlined) {
-    inlined.U32(static_cast<std::uint32_t>(c.caller + 1));
-    inlined.U32(static_cast<std::uint32_t>(c.file + 1));
-    inlined.U32(c.line);
+  Buffer inlinedIndex;
+  Buffer inlinedStream;
+  for (std::size_t i = 0; i < table.inlined.size(); ++i) {
+    const InlinedCall& c = table.inlined[i];
+    if (i % kInlinedPerBlock == 0) inlinedIndex.U32(inlinedStream.Size());
+    inlinedStream.Varint(c.caller < 0 ? 0 : i - static_cast<std::size_t>(c.caller));
+    inlinedStream.Varint(static_cast<std::uint32_t>(c.file + 1));
+    inlinedStream.Varint(c.line);
   }
+  Buffer inlined;
+  inlined.Append(inlinedIndex);
+  inlined.Append(inlinedStream);
   header.inlinesOffset = place(inlined);
   header.size = static_cast<std::uint32_t>(sizeof(FrameTableHeader)) + body.Size();
 

@@ -1,6 +1,7 @@
 #include "common/exception/frame_table.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "common/exception/frame_table_format.h"
 
@@ -35,9 +36,9 @@ class Reader {
     b = *at_++;
     return true;
   }
-  bool Bytes(std::string& out, std::uint32_t n) {
+  bool View(std::string_view& out, std::size_t n) {
     if (static_cast<std::size_t>(end_ - at_) < n) return false;
-    out.append(reinterpret_cast<const char*>(at_), n);
+    out = std::string_view(reinterpret_cast<const char*>(at_), n);
     at_ += n;
     return true;
   }
@@ -69,7 +70,8 @@ bool Open(Table& t) {
   if (!Within(h.blocksOffset, std::uint64_t{h.blockCount} * 8, h.size) ||
       !Within(h.recordsOffset, 0, h.size) || !Within(h.namesOffset, 8, h.size) ||
       !Within(h.pathsOffset, 8, h.size) ||
-      !Within(h.inlinesOffset, std::uint64_t{h.inlineCount} * 12, h.size)) {
+      !Within(h.inlinesOffset, (std::uint64_t{h.inlineCount} + kInlinedPerBlock - 1) / kInlinedPerBlock * 4,
+              h.size)) {
     return false;
   }
   t.data = data;
@@ -79,36 +81,62 @@ bool Open(Table& t) {
 }
 
 bool AppendString(const Table& t, std::string& out, std::uint32_t setOffset, std::uint32_t id) {
-  if (id == 0) return false;
   const unsigned char* set = t.data + setOffset;
   const std::uint32_t count = U32(set);
   const std::uint32_t blocks = U32(set + 4);
-  const std::uint32_t index = id - 1;
-  const std::uint32_t block = index / kStringsPerBlock;
-  if (index >= count || block >= blocks || !Within(setOffset + 8, std::uint64_t{blocks} * 4, t.header.size)) {
+  if (id == 0 || id > count || blocks == 0 ||
+      !Within(setOffset + 8, std::uint64_t{blocks} * 8, t.header.size)) {
     return false;
   }
-  const unsigned char* strings = set + 8 + std::size_t{blocks} * 4;
-  const std::uint32_t start = U32(set + 8 + std::size_t{block} * 4);
-  const auto* end = t.data + t.header.size;
-  if (start > static_cast<std::size_t>(end - strings)) return false;
-  // Each string is a prefix of the one before and a rest: built up in place in `out`.
-  Reader r(strings + start, end);
-  const std::size_t at = out.size();
-  for (std::uint32_t i = block * kStringsPerBlock; i <= index; ++i) {
-    std::uint32_t shared = 0;
-    std::uint32_t rest = 0;
-    if (!r.Varint(shared) || !r.Varint(rest) || shared > out.size() - at) {
-      out.resize(at);
-      return false;
-    }
-    out.resize(at + shared);
-    if (!r.Bytes(out, rest)) {
-      out.resize(at);
-      return false;
+  const std::uint32_t index = id - 1;
+  // The last block whose first string is at or before the one asked for.
+  std::uint32_t lo = 0;
+  std::uint32_t hi = blocks;
+  while (hi - lo > 1) {
+    const std::uint32_t mid = lo + (hi - lo) / 2;
+    if (U32(set + 8 + std::size_t{mid} * 8) <= index) {
+      lo = mid;
+    } else {
+      hi = mid;
     }
   }
-  return true;
+  const std::uint32_t first = U32(set + 8 + std::size_t{lo} * 8);
+  const std::uint32_t offset = U32(set + 12 + std::size_t{lo} * 8);
+  const unsigned char* strings = set + 8 + std::size_t{blocks} * 8;
+  const unsigned char* end = t.data + t.header.size;
+  if (first > index || offset > static_cast<std::size_t>(end - strings)) return false;
+  // The block's text is decoded up to the end of the string asked for.
+  char text[kMaxStringBlock];
+  std::size_t length = 0;
+  std::size_t start = 0;
+  std::uint32_t current = first;
+  Reader r(strings + offset, end);
+  while (true) {
+    std::uint32_t token = 0;
+    if (!r.Varint(token)) return false;
+    const std::size_t n = token >> 1;
+    if (n > sizeof text - length) return false;
+    if (token & 1) {
+      std::uint32_t distance = 0;
+      if (!r.Varint(distance) || distance == 0 || distance > length) return false;
+      for (std::size_t i = 0; i < n; ++i, ++length) text[length] = text[length - distance];
+    } else {
+      std::string_view bytes;
+      if (!r.View(bytes, n)) return false;
+      std::memcpy(text + length, bytes.data(), n);
+      length += n;
+    }
+    // Whole strings decoded so far: skip to the one asked for.
+    for (std::size_t i = start; i < length; ++i) {
+      if (text[i] != '\n') continue;
+      if (current == index) {
+        out.append(text + start, i - start);
+        return true;
+      }
+      ++current;
+      start = i + 1;
+    }
+  }
 }
 
 std::uint64_t Unzigzag(std::uint32_t v) { return (v >> 1) ^ (0 - static_cast<std::uint64_t>(v & 1)); }
@@ -164,8 +192,20 @@ bool Lookup(std::uintptr_t address, Location& out) {
 bool InlinedCall(std::uint32_t inlined, Location& out) {
   Table t;
   if (inlined == 0 || !Open(t) || inlined > t.header.inlineCount) return false;
-  const unsigned char* call = t.data + t.header.inlinesOffset + std::size_t{inlined - 1} * 12;
-  out = Location{0, U32(call + 4), U32(call + 8), U32(call)};
+  const std::uint32_t index = inlined - 1;
+  const std::uint32_t blocks = (t.header.inlineCount + kInlinedPerBlock - 1) / kInlinedPerBlock;
+  const unsigned char* offsets = t.data + t.header.inlinesOffset;
+  const unsigned char* stream = offsets + std::size_t{blocks} * 4;
+  const unsigned char* end = t.data + t.header.size;
+  const std::uint32_t start = U32(offsets + std::size_t{index / kInlinedPerBlock} * 4);
+  if (start > static_cast<std::size_t>(end - stream)) return false;
+  Reader r(stream + start, end);
+  for (std::uint32_t i = index - index % kInlinedPerBlock; i <= index; ++i) {
+    std::uint32_t back = 0;
+    if (!r.Varint(back) || !r.Varint(out.file) || !r.Varint(out.line) || back > i) return false;
+    out.inlined = back == 0 ? 0 : i - back + 1;
+  }
+  out.name = 0;
   return true;
 }
 

@@ -10,12 +10,15 @@
 //   first record). A record's fields hold until the next record; every block starts with all
 //   fields 0. Name, file and inlined call are ids plus one, 0 meaning none; the line is a zigzag
 //   difference from the previous line;
-// - names and paths: string sets. u32 count, u32 block count, then the blocks' u32 offsets from
-//   the end of that offset array, then the blocks. Strings are sorted; each block holds up to
-//   kStringsPerBlock strings as {varint bytes shared with the previous string of the block,
-//   varint length of the rest, the rest}, so the first string of a block is whole;
-// - inlined calls: `inlineCount` triples of u32 {the call that this call's code is inlined in, plus
-//   one (0: the call lies in the physical function), file id of the call plus one, its line}.
+// - names and paths: string sets. u32 count, u32 block count, then per block {u32 id of its first
+//   string, u32 offset from the end of this array}, then the blocks. Strings are sorted; a block
+//   holds up to kStringsPerBlock of them, each followed by a line feed, at most kMaxStringBlock
+//   bytes in all, compressed as tokens: varint (length << 1), then that many bytes; or varint
+//   (length << 1 | 1), then the varint distance back in the block's text to copy them from;
+// - inlined calls: a u32 offset for each block of kInlinedPerBlock calls, from the end of these
+//   offsets, then the blocks. Each call is three varints: how many calls before it is the call
+//   that its code is inlined in (0: none, the call lies in the physical function), the file id of
+//   the call plus one, its line. A call's own code is inlined into calls listed before it.
 // Addresses in records are offsets from `base`; `linkAddress` is where the linker put the table,
 // so the distance to where it is at run time tells how far the binary was moved when loaded.
 #include <cstdint>
@@ -26,6 +29,8 @@ inline constexpr std::uint32_t kMagic = 0x54465353;  // "SSFT"
 inline constexpr std::uint32_t kVersion = 1;
 inline constexpr std::uint32_t kRecordsPerBlock = 16;
 inline constexpr std::uint32_t kStringsPerBlock = 16;
+inline constexpr std::uint32_t kMaxStringBlock = 8192;
+inline constexpr std::uint32_t kInlinedPerBlock = 16;
 
 inline constexpr std::uint8_t kHasName = 1;
 inline constexpr std::uint8_t kHasFile = 2;
