@@ -16,9 +16,9 @@ add_custom_command(
 add_custom_target(ss_frame_table_tool DEPENDS ${SS_FRAME_TABLE_TOOL})
 
 # Space the executables reserve for their table; the tool fails the link when a table outgrows it.
-# The device binary's table takes about 0.75 MiB; unoptimised test binaries take more.
+# The device binary's table takes about 0.55 MiB; unoptimised test binaries take more.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
-  set(SS_FRAME_TABLE_BYTES 851968 CACHE STRING "Bytes reserved for the frame table")
+  set(SS_FRAME_TABLE_BYTES 786432 CACHE STRING "Bytes reserved for the frame table")
 else()
   set(SS_FRAME_TABLE_BYTES 4194304 CACHE STRING "Bytes reserved for the frame table")
 endif()

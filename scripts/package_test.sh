@@ -64,13 +64,13 @@ answer() {
 
 echo "== stack frames of a coded error from the stripped binary"
 answer "$bin"
-# The listener's frame and the entry's frame below it: names, paths relative to the project root,
-# lines of the calls.
+# The listener's frame and the start-up's frame below it: names, paths relative to the project
+# root, lines of the calls.
 frames=$(sed -n '/^ErrSysstateMsgListener$/,$p' <<<"$response" | sed -n '2,5p')
 expected_frames=$(printf '\t\t%s\n\t%s\n' \
-  "msgl::(anonymous namespace)::FailRequest(common::plugin::protocol::Server&, std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&)" \
-  "src/msgl/listener.cpp:46" \
-  "msgl::Listener::Run()" "src/msgl/listener.cpp:71")
+  "msgl::(anonymous namespace)::sysStateListener::Process()" "src/msgl/listener.cpp:51" \
+  "startup::execute(std::vector<std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >, std::allocator<std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > > > const&, startup::Collaborators const&)" \
+  "src/main/execute.cpp:43")
 echo "$frames"
 [ "$frames" = "$expected_frames" ] || fail "frames differ; expected:"$'\n'"$expected_frames"
 ! grep -q "$(cd "$(dirname "$0")/.." && pwd)" "$tmp/response" || fail "the build folder shows in the answer"
