@@ -13,8 +13,9 @@ export SOURCE_DATE_EPOCH
 name=systemstate_agent_plugin
 
 for src in "$tmp/one/src" "$tmp/second-checkout/elsewhere/src"; do
-  mkdir -p "$src"
-  git archive "$commit" | tar -x -C "$src"
+  mkdir -p "$(dirname "$src")"
+  git clone -q --shared "$PWD" "$src"
+  git -C "$src" checkout -q --detach "$commit"
   echo "== building $commit in $src"
   cmake -S "$src" -B "$src/build" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-armhf.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DSS_TESTS=OFF >/dev/null
