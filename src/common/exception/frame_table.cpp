@@ -108,7 +108,8 @@ bool AppendString(const Table& t, std::string& out, std::uint32_t setOffset, std
   // The block's text is decoded up to the end of the string asked for.
   char text[kMaxStringBlock];
   std::size_t length = 0;
-  std::size_t start = 0;
+  std::size_t start = 0;    // of the string being decoded
+  std::size_t scanned = 0;  // text searched for the ends of strings
   std::uint32_t current = first;
   Reader r(strings + offset, end);
   while (true) {
@@ -127,14 +128,14 @@ bool AppendString(const Table& t, std::string& out, std::uint32_t setOffset, std
       length += n;
     }
     // Whole strings decoded so far: skip to the one asked for.
-    for (std::size_t i = start; i < length; ++i) {
-      if (text[i] != '\n') continue;
+    for (; scanned < length; ++scanned) {
+      if (text[scanned] != '\n') continue;
       if (current == index) {
-        out.append(text + start, i - start);
+        out.append(text + start, scanned - start);
         return true;
       }
       ++current;
-      start = i + 1;
+      start = scanned + 1;
     }
   }
 }
