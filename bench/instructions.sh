@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Instruction counts of the plugin's own process (children not traced, callgrind) for the Version
-# command, a 404 answer, a full collection with 8 sessions that reports a change, and the first
-# collection on a device (no checksum file yet, so the error that says so is rendered with its
-# stack frame), all with fixed fake command outputs so that the figures repeat. Usage: instructions.sh PLUGIN [--check|--write]
-#   --check  compare with bench/instructions.txt; fail when a figure grew by more than 20 %
+# command, a 404 answer, a full collection with 8 sessions that reports a change, the same
+# collection unchanged (204), the first collection on a device (no checksum file yet, so the error
+# that says so is rendered with its stack frame), an unreadable request and an update with a
+# malformed body (500 answers with the frames of their coded errors), all with fixed fake command
+# outputs so that the figures repeat. Usage: instructions.sh PLUGIN [--check|--write]
+#   --check  compare with bench/instructions.txt; fail when a figure grew by more than 20 % or
+#            an answer takes more than 1.5 M instructions
 #   --write  store the figures in bench/instructions.txt
 set -euo pipefail
 PLUGIN=$(realpath "$1")
@@ -39,13 +42,21 @@ sessions "user0 pts/0 2024-03-09T14:00:00"
 request 'GET /systemstate HTTP/1.1\r\nX-Request-Id: b\r\n\r\n'
 eight_sessions
 collection=$(measure collection request 'GET /systemstate HTTP/1.1\r\nX-Request-Id: b\r\n\r\n')
+unchanged=$(measure unchanged request 'GET /systemstate HTTP/1.1\r\nX-Request-Id: b\r\n\r\n')
+grep -q '^HTTP/1.1 204 ' "$C/out" || { echo "the unchanged collection did not answer 204" >&2; exit 1; }
 new_case first-collection
 usual_facts
 eight_sessions
 first_collection=$(measure first_collection request 'GET /systemstate HTTP/1.1\r\nX-Request-Id: b\r\n\r\n')
+new_case unreadable
+unreadable=$(measure unreadable request 'GARBAGE\r\n\r\n')
+grep -q '^HTTP/1.1 500 ' "$C/out" || { echo "the unreadable request did not answer 500" >&2; exit 1; }
+new_case malformed-update
+malformed_update=$(measure malformed_update request 'POST /systemstate/configuration HTTP/1.1\r\nX-Request-Id: b\r\nContent-Length: 1\r\n\r\n{')
+grep -q '^HTTP/1.1 500 ' "$C/out" || { echo "the malformed update did not answer 500" >&2; exit 1; }
 
-figures=$(printf 'version %s\nnot_found %s\ncollection %s\nfirst_collection %s\n' "$version" "$not_found" \
-  "$collection" "$first_collection")
+figures=$(printf '%s %s\n' version "$version" not_found "$not_found" collection "$collection" unchanged "$unchanged" \
+  first_collection "$first_collection" unreadable "$unreadable" malformed_update "$malformed_update")
 printf '%s\n' "$figures"
 case "$mode" in
   --write) printf '%s\n' "$figures" >"$here/instructions.txt" ;;
@@ -56,9 +67,12 @@ case "$mode" in
       if [ -z "$now" ] || [ "$now" -gt $((base * 12 / 10)) ]; then
         echo "instruction count of $name grew: $now, stored $base (limit +20 %)"
         status=1
+      elif [ "$now" -gt 1500000 ]; then
+        echo "instruction count of $name: $now, more than 1,500,000"
+        status=1
       fi
     done <"$here/instructions.txt"
-    [ $status -eq 0 ] && echo "instruction counts within 20 % of bench/instructions.txt"
+    [ $status -eq 0 ] && echo "instruction counts within 20 % of bench/instructions.txt and 1.5 M"
     exit $status
     ;;
 esac

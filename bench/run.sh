@@ -84,10 +84,17 @@ first_rss_kib=$(peak_rss first request 'GET /systemstate HTTP/1.1\r\n\r\n')
 sessions "user0 pts/0 2024-03-09T14:00:00"
 rss_kib=$(peak_rss change request 'GET /systemstate HTTP/1.1\r\n\r\n')
 unchanged_rss_kib=$(peak_rss unchanged request 'GET /systemstate HTTP/1.1\r\n\r\n')
+unreadable_rss_kib=$(peak_rss unreadable request 'GARBAGE\r\n\r\n')
+malformed_rss_kib=$(peak_rss malformed request 'POST /systemstate/configuration HTTP/1.1\r\nContent-Length: 1\r\n\r\n{')
 
-# 4. Size of the ARM binary as shipped: stripped, with its debug information in a separate file.
-arm-linux-gnueabihf-objcopy --strip-debug --strip-unneeded "$arm" "$bench/arm-stripped"
-arm_size=$(stat -c %s "$bench/arm-stripped")
+# 4. The ARM install tree as the package ships it, and the frame table inside the binary (the
+# table's own size is the u32 at byte 56 of its section).
+cmake --install "$build/armhf" --prefix "$bench/arm-root" >/dev/null
+arm_size=$(du -bs "$bench/arm-root" | cut -f1)
+read -r table_offset table_reserved < <(readelf -SW "$arm" | awk '$2 == ".ss_frames" {print $5, $6}')
+table_reserved=$((16#$table_reserved))
+table_size=$(od -An -tu4 -j $((16#$table_offset + 56)) -N4 "$arm" | tr -d ' ')
+mib() { awk -v s="$1" 'BEGIN {printf "%.2f", s / 1048576}'; }
 
 printf '| figure | value | target |\n|---|---|---|\n'
 printf '| collection wall time, plugin / floor (%s command lines) | %.2f ms / %.2f ms = %s | <= 1.05 |\n' \
@@ -95,12 +102,15 @@ printf '| collection wall time, plugin / floor (%s command lines) | %.2f ms / %.
 while read -r name n; do
   case $name in
     version) target='<= 400,000' ;;
-    collection) target='<= 2,000,000' ;;
-    *) target='' ;;
+    *) target='<= 1,500,000' ;;
   esac
   printf '| instructions, %s | %s | %s |\n' "$name" "$n" "$target"
 done <<<"$counts"
 printf '| peak resident memory, collection that reports a change / unchanged | %s KiB / %s KiB | <= 3072 KiB |\n' \
   "$rss_kib" "$unchanged_rss_kib"
-printf '| peak resident memory, first collection on a device | %s KiB | |\n' "$first_rss_kib"
-printf '| ARM static binary, stripped | %s bytes (%.2f MiB) | <= 2.5 MiB |\n' "$arm_size" "$(awk -v s="$arm_size" 'BEGIN {print s / 1048576}')"
+printf '| peak resident memory, first collection on a device | %s KiB | <= 3072 KiB |\n' "$first_rss_kib"
+printf '| peak resident memory, unreadable request / update with a malformed body | %s KiB / %s KiB | <= 3072 KiB |\n' \
+  "$unreadable_rss_kib" "$malformed_rss_kib"
+printf '| ARM install tree (stripped binary with its frame table, configuration) | %s bytes (%s MiB) | <= 3 MiB |\n' \
+  "$arm_size" "$(mib "$arm_size")"
+printf '| frame table in the ARM binary, used / reserved | %s / %s bytes |  |\n' "$table_size" "$table_reserved"

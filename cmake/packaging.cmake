@@ -8,21 +8,13 @@ install(TARGETS systemstate_agent_plugin RUNTIME DESTINATION bin)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/systemstate_agent_plugin_cfg.json
         DESTINATION share/systemstate_agent_plugin)
 
-# The binary ships stripped; its debug information goes to bin/.debug/, one of the places where
-# libbacktrace follows the .gnu_debuglink, so coded errors keep function names and source lines.
-# Unlike /usr/lib/debug/<binary's directory>, it stays found wherever the tree is installed or
-# unpacked.
-install(CODE "set(ss_objcopy \"${CMAKE_OBJCOPY}\")\nset(ss_strip \"${CMAKE_STRIP}\")")
+# The binary ships stripped: frames of coded errors resolve from the table inside it, which
+# stripping keeps, so the device needs no debug information. Developers keep the unstripped binary
+# of the build tree.
+install(CODE "set(ss_strip \"${CMAKE_STRIP}\")")
 install(CODE [[
   set(bin "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/systemstate_agent_plugin")
-  set(dbg "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/.debug/systemstate_agent_plugin.debug")
-  message(STATUS "Splitting debug information: ${dbg}")
-  file(MAKE_DIRECTORY "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/.debug")
-  execute_process(COMMAND ${ss_objcopy} --only-keep-debug "${bin}" "${dbg}" COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND ${ss_strip} --strip-all "${bin}" COMMAND_ERROR_IS_FATAL ANY)
-  execute_process(COMMAND ${ss_objcopy} "--add-gnu-debuglink=${dbg}" "${bin}" COMMAND_ERROR_IS_FATAL ANY)
-  file(CHMOD "${dbg}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${dbg}")
 ]])
 
 # Package metadata comes from the product's own files: the version record the binary embeds and the

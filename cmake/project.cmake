@@ -11,9 +11,16 @@ if(SS_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Release binaries need no shared library at run time, on the device and on the host alike.
+# Release binaries need no shared library at run time, on the device and on the host alike. On the
+# host as a static PIE: a plain static x86 binary sorts every frame description entry on its first
+# unwind, a static PIE finds them through the sorted header. ARM unwinds through its own sorted
+# index, and its cross C library has no static PIE start file.
 if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT SS_SANITIZE)
-  add_link_options(-static)
+  if(CMAKE_CROSSCOMPILING)
+    add_link_options(-static)
+  else()
+    add_link_options(-static-pie)
+  endif()
   set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 endif()
 
@@ -22,10 +29,12 @@ endif()
 # 2038-01-19, when a 32-bit time_t runs out; common/format/time.h asserts it.
 add_compile_definitions(_FILE_OFFSET_BITS=64 _TIME_BITS=64)
 
-# Frames of coded errors resolve to functions, files and lines: keep debug information, at level 1
-# (functions and line tables, no variables), which is all that needs and takes less than half the
-# instructions to read when the first frame is rendered.
-add_compile_options(-g1)
+# The frame table is made from the debug information: functions, inlined calls and line tables (level
+# 1), and in optimised builds the call sites too (level 2), which let the table keep only the
+# positions of calls. None of it ships. Source paths are recorded relative to the project root, and
+# the build folder under a fixed name, so that no build machine's folder reaches a binary and two checkouts build alike. The
+# build folder is named last: GCC tries the last mapping first, and it may lie inside the sources.
+add_compile_options($<IF:$<CONFIG:Release>,-g,-g1> -ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
 
 find_package(Threads REQUIRED)
 find_path(RE2_INCLUDE_DIR re2/re2.h REQUIRED)
@@ -41,11 +50,7 @@ target_link_libraries(ss_md INTERFACE ${MD_LIBRARY})
 
 find_package(ZLIB REQUIRED)
 
-# GCC's libbacktrace ships with the compiler, beside libgcc.
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libbacktrace.a
-                OUTPUT_VARIABLE BACKTRACE_LIBRARY OUTPUT_STRIP_TRAILING_WHITESPACE)
-add_library(ss_backtrace INTERFACE)
-target_link_libraries(ss_backtrace INTERFACE ${BACKTRACE_LIBRARY})
+include(${CMAKE_CURRENT_LIST_DIR}/frames.cmake)
 
 if(SS_TESTS)
   find_package(GTest REQUIRED)
@@ -59,5 +64,6 @@ function(ss_test name)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${A_DEPS} testkit GTest::gmock GTest::gtest_main ss_warnings)
+  ss_frame_table(${name})
   add_test(NAME ${name} COMMAND ${name})
 endfunction()

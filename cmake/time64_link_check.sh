@@ -44,11 +44,8 @@ log=$("$@" "${trace[@]}" 2>&1) || {
 printf '%s\n' "$log" | grep -v -E ': (reference to|definition of) ' >&2 || true
 printf '%s\n' "$log" | grep -E ': reference to ' | sort -u >"$report" || true
 
-# Allowed by name: the C++ library's thread.o sleeps for relative durations only (nanosleep). GCC's
-# libbacktrace (elf.o) takes the type and size of the binary's files (fstat64, lstat64), no time;
-# past 2038 these can fail with EOVERFLOW, which leaves error frames unnamed but dates no answer.
+# Allowed by name: the C++ library's thread.o sleeps for relative durations only (nanosleep).
 allowed='/libc\.a\([^)]*\): reference to |/libstdc\+\+\.a\(thread\.o\): reference to nanosleep$'
-allowed+='|/libbacktrace\.a\(elf\.o\): reference to (fstat64|lstat64)$'
 outside=$(grep -v -E "$allowed" "$report" || true)
 if [[ -n $outside ]]; then
   echo "32-bit time functions referenced outside the C library (see $report):" >&2

@@ -10,10 +10,6 @@ set(SS_TESTS OFF CACHE BOOL "")
 set(SS_SANITIZE OFF CACHE BOOL "")
 
 set(fuzz_flags "-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer")
-# GCC's libbacktrace, which resolves the stacks of coded errors, keeps its header among GCC's own;
-# searched last, so clang's headers of the same names win.
-execute_process(COMMAND gcc -print-file-name=include OUTPUT_VARIABLE gcc_include OUTPUT_STRIP_TRAILING_WHITESPACE)
-string(APPEND fuzz_flags " -idirafter ${gcc_include}")
 # The shared warning list names GCC-only warnings.
 string(APPEND fuzz_flags " -Wno-unknown-warning-option")
 set(CMAKE_C_FLAGS "${fuzz_flags}" CACHE STRING "")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package of an already built static Release tree and checks it as the device sees
-# it once unpacked: the layout, the version record, and stack frames of a coded error that resolve
-# from the stripped binary through its separate debug file.
+# it once unpacked: the layout, the version record, stack frames of a coded error that resolve from
+# the frame table inside the stripped binary, and a binary without that table answering as usual.
 # Usage: scripts/package_test.sh BUILD_DIR [EMULATOR]   (e.g. qemu-arm for the armhf build)
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -21,18 +21,16 @@ deb=$(echo "$tmp"/out/*.deb)
 [ -f "$deb" ] || fail "no .deb produced"
 dpkg -x "$deb" "$tmp/root"
 bin=$tmp/root/usr/bin/$name
-dbg=$tmp/root/usr/bin/.debug/$name.debug
 cfg=$tmp/root/usr/share/$name/${name}_cfg.json
 
 echo "== layout of $(basename "$deb")"
-expected=$(printf '%s\n' "usr/bin/$name" "usr/bin/.debug/$name.debug" "usr/share/$name/${name}_cfg.json" | sort)
+expected=$(printf '%s\n' "usr/bin/$name" "usr/share/$name/${name}_cfg.json" | sort)
 actual=$(cd "$tmp/root" && find . -type f -o -type l | sed 's#^\./##' | sort)
 [ "$actual" = "$expected" ] || fail "package files:"$'\n'"$actual"$'\n'"expected:"$'\n'"$expected"
 [ -x "$bin" ] || fail "binary not executable"
 sections=$(readelf -SW "$bin")
-grep -q '\.gnu_debuglink' <<<"$sections" || fail "binary has no .gnu_debuglink"
-! grep -qE '\.debug_info|\.symtab' <<<"$sections" || fail "binary is not stripped"
-readelf -SW "$dbg" | grep -q '\.debug_line' || fail "debug file has no line table"
+grep -q '\.ss_frames' <<<"$sections" || fail "binary has no frame table"
+! grep -qE '\.debug_|\.symtab|\.gnu_debuglink' <<<"$sections" || fail "binary is not stripped"
 cmp -s "$cfg" "$(dirname "$0")/../examples/${name}_cfg.json" || fail "installed configuration differs from the example"
 
 machine=$(readelf -h "$bin" | sed -n 's/^ *Machine: *//p')
@@ -52,21 +50,42 @@ echo "$version"
 grep -q "^{\"name\":\"$name\",.*\"product_version\":\"$(dpkg-deb -f "$deb" Version)\"" <<<"$version" ||
   fail "Version record does not match the package"
 
+# answer BINARY: the answer to an empty request, which fails in the listener with a coded error.
+answer() {
+  rm -rf "$tmp/state"
+  mkdir "$tmp/state"
+  cp "$cfg" "$tmp/state/"
+  $emulator "$1" "$tmp/state/${name}_cfg.json" "$tmp/state/$name.log" </dev/null >"$tmp/response" 2>"$tmp/stderr" ||
+    { cat "$tmp/stderr"; fail "plugin exited non-zero"; }
+  response=$(tr -d '\r' <"$tmp/response")
+  head -n1 <<<"$response" | grep -q '^HTTP/1.1 500 ' || fail "expected a 500 answer:"$'\n'"$response"
+  grep -qx 'Orvanta-Plugin-Error-Code: ErrSysstateMsgListener' <<<"$response" || fail "error code header missing"
+}
+
 echo "== stack frames of a coded error from the stripped binary"
-mkdir "$tmp/state"
-cp "$cfg" "$tmp/state/"
-$emulator "$bin" "$tmp/state/${name}_cfg.json" "$tmp/state/$name.log" </dev/null >"$tmp/response" 2>"$tmp/stderr" ||
-  { cat "$tmp/stderr"; fail "plugin exited non-zero"; }
-response=$(tr -d '\r' <"$tmp/response")
-head -n1 <<<"$response" | grep -q '^HTTP/1.1 500 ' || fail "expected a 500 answer:"$'\n'"$response"
-grep -qx 'Orvanta-Plugin-Error-Code: ErrSysstateMsgListener' <<<"$response" || fail "error code header missing"
-# A resolved frame: the function name on a line with two tabs, then its source file and line.
-resolved=$(awk '/^\t\t/ { fn = substr($0, 3); next }
-  /^\t[^\t]*\.cpp:[0-9]+$/ && fn != "" && fn != "unknown" { print fn " @ " substr($0, 2); exit }' <<<"$response")
-[ -n "$resolved" ] || fail "no frame resolved to a function and a source line:"$'\n'"$response"
-echo "resolved: $resolved"
+answer "$bin"
+# The listener's frame and the start-up's frame below it: names, paths relative to the project
+# root, lines of the calls.
+frames=$(sed -n '/^ErrSysstateMsgListener$/,$p' <<<"$response" | sed -n '2,5p')
+expected_frames=$(printf '\t\t%s\n\t%s\n' \
+  "msgl::(anonymous namespace)::sysStateListener::Process()" "src/msgl/listener.cpp:51" \
+  "startup::execute(std::vector<std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >, std::allocator<std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > > > const&, startup::Collaborators const&)" \
+  "src/main/execute.cpp:43")
+echo "$frames"
+[ "$frames" = "$expected_frames" ] || fail "frames differ; expected:"$'\n'"$expected_frames"
+! grep -q "$(cd "$(dirname "$0")/.." && pwd)" "$tmp/response" || fail "the build folder shows in the answer"
+
+echo "== the same binary without its frame table"
+objcopy=objcopy
+[ "$machine" = ARM ] && objcopy=arm-linux-gnueabihf-objcopy
+$objcopy --remove-section .ss_frames "$bin" "$tmp/no-table"
+answer "$tmp/no-table"
+names=$(sed -n '/^ErrSysstateMsgListener$/,/^[^\t]/p' <<<"$response" | grep -c $'^\t\t')
+unknown=$(grep -c $'^\t\tunknown$' <<<"$response")
+[ "$names" -gt 0 ] && [ "$names" = "$unknown" ] && grep -q $'^\tunknown:0$' <<<"$response" ||
+  fail "frames without a table are not all unknown:"$'\n'"$response"
+echo "$names frames, all unknown"
 
 echo "== sizes"
 echo "stripped binary: $(stat -c %s "$bin") bytes"
-echo "debug file:      $(stat -c %s "$dbg") bytes"
 echo "package test passed"

@@ -27,6 +27,15 @@ constexpr int kRaiseLine = __LINE__ + 3;
   return err;
 }
 
+// A known call chain: a lambda that the compiler always inlines into the function holding it.
+constexpr int kLambdaLine = __LINE__ + 2;
+[[gnu::noinline]] ExceptionPtr RaiseInInlinedLambda() {
+  auto raise = [](const char* code) __attribute__((always_inline)) { return New(code, nullptr); };
+  auto err = raise("Inlined");
+  asm volatile("");  // keeps the call above a call, not a jump
+  return err;
+}
+
 std::string Render(const Error& err, const char* format) { return common::format::Sprintf(format, err); }
 
 TEST(ExceptionTest, MessageIsTheCodeAlone) {
@@ -90,10 +99,26 @@ TEST(ExceptionTest, AttributesRenderSortedAndOnlyWhenPresent) {
             "Code\n");
 }
 
-TEST(ExceptionTest, UnresolvableAddressReadsUnknown) {
-  std::string out;
-  formatStack(out, 1);
-  EXPECT_EQ(out, "\t\tunknown\n\tunknown:0\n");
+TEST(ExceptionTest, FramesNameQualifiedFunctionsRelativeFilesAndCallLines) {
+  const int callLine = __LINE__ + 1;
+  auto err = RaiseInInlinedLambda();
+  const std::string file = "\n\ttests/common/exception/exception_test.cpp:";
+  const std::string scope = "common::exception::(anonymous namespace)::";
+  EXPECT_THAT(
+      Render(err, "%+v"),
+      StartsWith("Inlined\n\t\t" + scope + "RaiseInInlinedLambda()::operator()" + file +
+                 std::to_string(kLambdaLine) + "\n\t\t" + scope +
+                 "ExceptionTest_FramesNameQualifiedFunctionsRelativeFilesAndCallLines_Test::TestBody()" +
+                 file + std::to_string(callLine) + "\n"));
+}
+
+TEST(ExceptionTest, AddressesOutsideTheTableReadUnknown) {
+  static const int data = 0;
+  for (std::uintptr_t pc : {std::uintptr_t{0}, std::uintptr_t{1}, reinterpret_cast<std::uintptr_t>(&data)}) {
+    std::string out;
+    formatStack(out, pc);
+    EXPECT_EQ(out, "\t\tunknown\n\tunknown:0\n") << pc;
+  }
 }
 
 TEST(ExceptionTest, AsExceptionTellsCodedFromPlain) {

@@ -1,60 +1,87 @@
 #include "common/runtime/logger/caller.h"
 
+#include <unwind.h>
+
 #include <string_view>
 
-#include "common/exception/backtrace_state.h"
+#include "common/exception/frame_table.h"
 
 namespace common::runtime::logger {
 namespace {
+
+namespace frames = common::exception::frames;
 
 struct Walk {
   std::string_view siteFile;
   std::uintptr_t returnAddress;
   int levels;
-  std::uintptr_t anchor = 0;  // the pc of the calling frame, once met
-  int passed = -1;            // levels walked beyond the site; -1 until the site is known
+  bool anchored = false;  // the calling frame was met
+  int passed = -1;        // levels walked beyond the site; -1 until the site is known
   std::optional<CallSite> found{};
 };
 
-// The unwinder reports the address of the call instruction: one byte, or two on Thumb code whose
-// return addresses carry a mode bit, before the return address.
-bool IsCallOf(std::uintptr_t pc, std::uintptr_t returnAddress) {
-  return pc < returnAddress && returnAddress - pc <= 2;
+// One call level: a source position; the file is none where the table has no entry.
+struct Level {
+  std::uint32_t file;
+  std::uint32_t line;
+};
+
+std::string PathOf(std::uint32_t file) {
+  std::string path;
+  frames::AppendPath(path, file);
+  return path;
 }
 
-// Frames come innermost first, each inlined call as a frame of its own with the pc of the physical
-// frame holding it. The frames at the calling pc are the logger's inlined entry point, then the
-// site (known by its file), then functions the site is inlined into. Where the debug information
-// lacks the inlined frames, the last frame at that pc stands for the site.
-int OnFrame(void* data, std::uintptr_t pc, const char* file, int line, const char*) {
-  auto* walk = static_cast<Walk*>(data);
-  if (walk->anchor == 0) {
-    if (!IsCallOf(pc, walk->returnAddress)) return 0;
-    walk->anchor = pc;
-  }
-  if (walk->passed < 0) {
-    if (pc == walk->anchor) {
-      if (file != nullptr && walk->siteFile == file) walk->passed = 0;
-      return 0;
+// Counts one call level; true when it is the one looked for.
+bool Count(Walk& walk, const Level& level, bool atAnchor) {
+  if (walk.passed < 0) {
+    if (atAnchor) {
+      if (level.file != 0 && PathOf(level.file) == walk.siteFile) walk.passed = 0;
+      return false;
     }
-    walk->passed = 0;
+    walk.passed = 0;
   }
-  if (++walk->passed < walk->levels) return 0;
-  if (file != nullptr) walk->found = CallSite{file, line};
-  return 1;
+  if (++walk.passed < walk.levels) return false;
+  if (level.file != 0) walk.found = CallSite{PathOf(level.file), static_cast<int>(level.line)};
+  return true;
 }
 
-void OnError(void*, const char*, int) {}
+// The levels of one physical frame, innermost first: the position of the call instruction, then
+// each inlined call it lies in, outward. Where the table has no entry, one level without a file.
+bool VisitFrame(Walk& walk, std::uintptr_t pc, bool atAnchor) {
+  frames::Location location;
+  if (!frames::Lookup(pc - 1, location)) return Count(walk, Level{0, 0}, atAnchor);
+  if (Count(walk, Level{location.file, location.line}, atAnchor)) return true;
+  for (std::uint32_t call = location.inlined; call != 0;) {
+    frames::Location site;
+    if (!frames::InlinedCall(call, site)) break;
+    if (Count(walk, Level{site.file, site.line}, atAnchor)) return true;
+    call = site.inlined;
+  }
+  return false;
+}
+
+// The unwinder reports return addresses; on Thumb code the one the logger saw carries a mode bit.
+_Unwind_Reason_Code OnFrame(_Unwind_Context* context, void* data) {
+  auto* walk = static_cast<Walk*>(data);
+  const std::uintptr_t pc = _Unwind_GetIP(context);
+  if (pc == 0) return _URC_END_OF_STACK;
+  bool atAnchor = false;
+  if (!walk->anchored) {
+    if ((pc ^ walk->returnAddress) > 1) return _URC_NO_REASON;
+    walk->anchored = true;
+    atAnchor = true;
+  }
+  return VisitFrame(*walk, pc, atAnchor) ? _URC_END_OF_STACK : _URC_NO_REASON;
+}
 
 }  // namespace
 
 std::optional<CallSite> LocateCaller(const std::source_location& site, int levels,
                                      std::uintptr_t returnAddress) {
   if (levels <= 0) return CallSite{site.file_name(), static_cast<int>(site.line())};
-  backtrace_state* state = common::exception::BacktraceState();
-  if (state == nullptr) return std::nullopt;
   Walk walk{site.file_name(), returnAddress, levels};
-  backtrace_full(state, 0, &OnFrame, &OnError, &walk);
+  _Unwind_Backtrace(&OnFrame, &walk);
   return walk.found;
 }
 

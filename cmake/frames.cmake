@@ -1,0 +1,32 @@
+# The frame table: after each link, a host tool reads the executable's debug information and symbol
+# table and writes function names, source files and lines into a section the executable reserves
+# (src/common/exception/frame_table.h), so that frames resolve without any debug file at run time.
+# The tool is built for the build machine, also when cross-compiling.
+find_program(SS_HOST_CXX NAMES c++ g++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(SS_FRAME_TABLE_TOOL ${CMAKE_BINARY_DIR}/frame_table_tool)
+file(GLOB ss_frame_table_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/frame_table/*.cpp
+     ${PROJECT_SOURCE_DIR}/tools/frame_table/*.h)
+list(FILTER ss_frame_table_sources INCLUDE REGEX "\\.cpp$")
+add_custom_command(
+  OUTPUT ${SS_FRAME_TABLE_TOOL}
+  COMMAND ${SS_HOST_CXX} -std=c++20 -O2 -Wall -Wextra -I${PROJECT_SOURCE_DIR}/src -o ${SS_FRAME_TABLE_TOOL} ${ss_frame_table_sources} -ldw -lelf
+  DEPENDS ${ss_frame_table_sources} ${PROJECT_SOURCE_DIR}/tools/frame_table/table_writer.h
+  COMMENT "Building the frame table tool for the build machine"
+  VERBATIM)
+add_custom_target(ss_frame_table_tool DEPENDS ${SS_FRAME_TABLE_TOOL})
+
+# Space the executables reserve for their table; the tool fails the link when a table outgrows it.
+# The device binary's table takes about 0.55 MiB; unoptimised test binaries take more.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  set(SS_FRAME_TABLE_BYTES 786432 CACHE STRING "Bytes reserved for the frame table")
+else()
+  set(SS_FRAME_TABLE_BYTES 4194304 CACHE STRING "Bytes reserved for the frame table")
+endif()
+
+# ss_frame_table(<executable>): fills the executable's frame table after each link.
+function(ss_frame_table target)
+  add_dependencies(${target} ss_frame_table_tool)
+  # Relinked when the tool changes, so that no table is left from an older tool.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${SS_FRAME_TABLE_TOOL})
+  add_custom_command(TARGET ${target} POST_BUILD COMMAND ${SS_FRAME_TABLE_TOOL} $<TARGET_FILE:${target}> VERBATIM)
+endfunction()
