@@ -8,8 +8,6 @@ shift
 EMU="$*"
 source "$(dirname "$0")/lib.sh"
 
-CFG_NAME=systemstate_agent_plugin_cfg.json
-SUM_NAME=platform_systemstate_checksum_cfg.json
 UPDATE='{"logLevel":"DEBUG"}'
 POST_UPDATE="POST /systemstate/configuration HTTP/1.1\r\nX-Request-Id: u\r\nContent-Length: ${#UPDATE}\r\n\r\n$UPDATE"
 GET_COLLECTION='GET /systemstate HTTP/1.1\r\nX-Request-Id: g\r\n\r\n'

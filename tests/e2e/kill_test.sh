@@ -9,8 +9,6 @@ shift
 EMU="$*"
 source "$(dirname "$0")/lib.sh"
 
-CFG_NAME=systemstate_agent_plugin_cfg.json
-SUM_NAME=platform_systemstate_checksum_cfg.json
 RANDOM=${KILL_SEED:-14}
 ROUNDS=${KILL_ROUNDS:-60}
 

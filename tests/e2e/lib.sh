@@ -10,7 +10,10 @@ if [ "$(id -u)" != 0 ]; then
 fi
 
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-EXAMPLE_CFG=$E2E_DIR/../../examples/systemstate_agent_plugin_cfg.json
+# The configuration file and the checksum file the plugin keeps beside it.
+CFG_NAME=systemstate_agent_plugin_cfg.json
+SUM_NAME=platform_systemstate_checksum_cfg.json
+EXAMPLE_CFG=$E2E_DIR/../../examples/$CFG_NAME
 # The emulator by its absolute path: cases with an isolated PATH still find it.
 if [ -n "${EMU:-}" ]; then
   read -r emu_program emu_args <<<"$EMU"
@@ -27,7 +30,7 @@ new_case() {
   CASE=$1
   mkdir -p "$C/state" "$C/fake" "$C/bin"
   for cmd in who last uptime cat; do ln -s "$E2E_DIR/fake-command" "$C/bin/$cmd"; done
-  cp "$EXAMPLE_CFG" "$C/state/systemstate_agent_plugin_cfg.json"
+  cp "$EXAMPLE_CFG" "$C/state/$CFG_NAME"
   printf 'root:x:0:\nsudo:x:27:\n' >"$C/group"
 }
 
@@ -62,7 +65,7 @@ usual_facts() {
 # plugin gets the case's configuration and log file paths.
 run() {
   local args=("$@")
-  ((${#args[@]})) || args=("$C/state/systemstate_agent_plugin_cfg.json" "$C/state/plugin.log")
+  ((${#args[@]})) || args=("$C/state/$CFG_NAME" "$C/state/plugin.log")
   (cd "$C/state" && TZ=UTC unshare -m --propagation private bash "$E2E_DIR/sandbox.sh" "$C" \
     $EMU "$PLUGIN" "${args[@]}" >"$C/out" 2>"$C/err")
   echo $? >"$C/rc"

@@ -1,7 +1,7 @@
 // A call site in a file of its own, for the caller tests.
 #include "common/runtime/logger/log.h"
 
-namespace common::runtime::logger::testing {
+namespace common::runtime::logger::othersite {
 
 int otherSiteLine = 0;
 
@@ -10,4 +10,4 @@ void LogFromOtherFile(Log& log, int extraDepth) {
   log.InfoWithLevel("", extraDepth, "from the other file");
 }
 
-}  // namespace common::runtime::logger::testing
+}  // namespace common::runtime::logger::othersite

@@ -5,10 +5,10 @@
 #include "logger_test_util.h"
 
 namespace common::runtime::logger {
-namespace testing {
+namespace othersite {
 extern int otherSiteLine;
 void LogFromOtherFile(Log& log, int extraDepth);
-}  // namespace testing
+}  // namespace othersite
 namespace {
 
 // The caller column of the only record in `text`.
@@ -31,8 +31,8 @@ void LogFromHelper(Log& log, int extraDepth) {
 
 TEST(CallerTest, NamesTheCallingSourceFileAndLine) {
   auto c = TextLogger();
-  testing::LogFromOtherFile(*c.log, 0);
-  EXPECT_EQ(CallerOf(c.out->text), Column("logger/caller_site_test.cpp", testing::otherSiteLine));
+  othersite::LogFromOtherFile(*c.log, 0);
+  EXPECT_EQ(CallerOf(c.out->text), Column("logger/caller_site_test.cpp", othersite::otherSiteLine));
   c.out->text.clear();
   LogFromHelper(*c.log, 0);
   EXPECT_EQ(CallerOf(c.out->text), Column("logger/caller_test.cpp", helperLine));
@@ -41,7 +41,7 @@ TEST(CallerTest, NamesTheCallingSourceFileAndLine) {
 TEST(CallerTest, ExtraDepthMovesOutwardOneCallLevelEach) {
   auto c = TextLogger();
   const int line = __LINE__ + 1;
-  testing::LogFromOtherFile(*c.log, 1);
+  othersite::LogFromOtherFile(*c.log, 1);
   EXPECT_EQ(CallerOf(c.out->text), Column("logger/caller_test.cpp", line));
   c.out->text.clear();
   const int helperCall = __LINE__ + 1;
@@ -54,11 +54,11 @@ TEST(CallerTest, RelativeCallDepthAddsToExtraDepth) {
   config.RelativeCallDepth = 1;
   auto c = TextLogger(config);
   const int line = __LINE__ + 1;
-  testing::LogFromOtherFile(*c.log, 0);
+  othersite::LogFromOtherFile(*c.log, 0);
   EXPECT_EQ(CallerOf(c.out->text), Column("logger/caller_test.cpp", line));
   c.out->text.clear();
-  testing::LogFromOtherFile(*c.log, -1);  // the negative extra depth cancels the relative one
-  EXPECT_EQ(CallerOf(c.out->text), Column("logger/caller_site_test.cpp", testing::otherSiteLine));
+  othersite::LogFromOtherFile(*c.log, -1);  // the negative extra depth cancels the relative one
+  EXPECT_EQ(CallerOf(c.out->text), Column("logger/caller_site_test.cpp", othersite::otherSiteLine));
 }
 
 TEST(CallerTest, BeyondTheStackOrBelowZero) {
