@@ -4,7 +4,8 @@
 # collection unchanged (204), the first collection on a device (no checksum file yet, so the error
 # that says so is rendered with its stack frame), an unreadable request and an update with a
 # malformed body (500 answers with the frames of their coded errors), all with fixed fake command
-# outputs so that the figures repeat. Usage: instructions.sh PLUGIN [--check|--write]
+# outputs so that the figures repeat. With PROFILE_DIR set, each answer's callgrind profile (symbol
+# names as linked) is kept there as NAME.cg. Usage: instructions.sh PLUGIN [--check|--write]
 #   --check  compare with bench/instructions.txt; fail when a figure grew by more than 20 % or
 #            an answer takes more than 1.5 M instructions
 #   --write  store the figures in bench/instructions.txt
@@ -18,10 +19,11 @@ source "$here/../tests/e2e/lib.sh"
 # measure NAME: runs `run` (with what follows on standard input) under callgrind; prints the total.
 measure() {
   local out=$WORK/$1.cg
-  EMU="valgrind --tool=callgrind --trace-children=no --callgrind-out-file=$out"
+  EMU="valgrind --tool=callgrind --trace-children=no --demangle=no --callgrind-out-file=$out"
   shift
   "$@"
   EMU=""
+  [ -n "${PROFILE_DIR:-}" ] && cp "$out" "$PROFILE_DIR/"
   awk '/^summary:/ {print $2}' "$out"
 }
 

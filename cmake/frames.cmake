@@ -4,13 +4,12 @@
 # The tool is built for the build machine, also when cross-compiling.
 find_program(SS_HOST_CXX NAMES c++ g++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(SS_FRAME_TABLE_TOOL ${CMAKE_BINARY_DIR}/frame_table_tool)
-file(GLOB ss_frame_table_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/frame_table/*.cpp
-     ${PROJECT_SOURCE_DIR}/tools/frame_table/*.h)
-list(FILTER ss_frame_table_sources INCLUDE REGEX "\\.cpp$")
+file(GLOB ss_frame_table_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/frame_table/*.cpp)
+file(GLOB ss_frame_table_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/frame_table/*.h)
 add_custom_command(
   OUTPUT ${SS_FRAME_TABLE_TOOL}
   COMMAND ${SS_HOST_CXX} -std=c++20 -O2 -Wall -Wextra -I${PROJECT_SOURCE_DIR}/src -o ${SS_FRAME_TABLE_TOOL} ${ss_frame_table_sources} -ldw -lelf
-  DEPENDS ${ss_frame_table_sources} ${PROJECT_SOURCE_DIR}/tools/frame_table/table_writer.h
+  DEPENDS ${ss_frame_table_sources} ${ss_frame_table_headers}
   COMMENT "Building the frame table tool for the build machine"
   VERBATIM)
 add_custom_target(ss_frame_table_tool DEPENDS ${SS_FRAME_TABLE_TOOL})

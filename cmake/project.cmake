@@ -19,9 +19,21 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT SS_SANITIZE)
   if(CMAKE_CROSSCOMPILING)
     add_link_options(-static)
   else()
-    add_link_options(-static-pie)
+    # Its relative relocations packed (DT_RELR): the start-up code reads a few KiB instead of 150.
+    add_link_options(-static-pie -Wl,--pack-dyn-relocs=relr)
   endif()
   set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+  # Code is placed in the order of cmake/link_order.txt (scripts/link_order.sh), functions the
+  # answers run first: an answer then maps a few adjacent pages of code, not pages from all over the
+  # binary. Placing single functions takes a section each and LLVM's linker. The cross compiler
+  # looks for that linker only beside itself, so it finds it through a folder of the build.
+  find_program(SS_LLD NAMES ld.lld REQUIRED)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/linker)
+  file(CREATE_LINK ${SS_LLD} ${CMAKE_BINARY_DIR}/linker/ld.lld SYMBOLIC)
+  add_compile_options(-ffunction-sections)
+  set(SS_LINK_ORDER ${PROJECT_SOURCE_DIR}/cmake/link_order.txt)
+  add_link_options(-B${CMAKE_BINARY_DIR}/linker -fuse-ld=lld -Wl,--symbol-ordering-file=${SS_LINK_ORDER}
+                   -Wl,--no-warn-symbol-ordering)
 endif()
 
 # 64-bit file offsets and inode numbers: without them stat and readdir fail with EOVERFLOW on

@@ -39,10 +39,10 @@ log=$("$@" "${trace[@]}" 2>&1) || {
   printf '%s\n' "$log" >&2
   exit 1
 }
-# The trace lines, "OBJECT: reference to SYMBOL" and "OBJECT: definition of SYMBOL"; the rest is the
-# linker's own output.
-printf '%s\n' "$log" | grep -v -E ': (reference to|definition of) ' >&2 || true
-printf '%s\n' "$log" | grep -E ': reference to ' | sort -u >"$report" || true
+# The trace lines, "OBJECT: reference to SYMBOL" and "OBJECT: [lazy ]definition of SYMBOL"; the rest
+# is the linker's own output. The linker reports the traced names as referenced by "<internal>" too.
+printf '%s\n' "$log" | grep -v -E ': ((lazy )?definition of|reference to) ' >&2 || true
+printf '%s\n' "$log" | grep -E ': reference to ' | grep -v '^<internal>: ' | sort -u >"$report" || true
 
 # Allowed by name: the C++ library's thread.o sleeps for relative durations only (nanosleep).
 allowed='/libc\.a\([^)]*\): reference to |/libstdc\+\+\.a\(thread\.o\): reference to nanosleep$'

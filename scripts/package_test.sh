@@ -64,16 +64,20 @@ answer() {
 
 echo "== stack frames of a coded error from the stripped binary"
 answer "$bin"
-# The listener's frame and the start-up's frame below it: names, paths relative to the project
-# root, lines of the calls as the sources have them now.
+# The listener's frame, the start-up's frame below it and the entry's lambda, inlined into the
+# function object that calls it: names, paths relative to the project root, lines of the calls as
+# the sources have them now.
 root=$(cd "$(dirname "$0")/.." && pwd)
 line_of() { grep -n -F -- "$2" "$root/$1" | head -n 1 | cut -d: -f1; }
-frames=$(sed -n '/^ErrSysstateMsgListener$/,$p' <<<"$response" | sed -n '2,5p')
+frames=$(sed -n '/^ErrSysstateMsgListener$/,$p' <<<"$response" | sed -n '2,7p')
+args="std::vector<std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >, std::allocator<std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > > > const&"
 expected_frames=$(printf '\t\t%s\n\t%s\n' \
   "msgl::(anonymous namespace)::sysStateListener::Process()" \
   "src/msgl/listener.cpp:$(line_of src/msgl/listener.cpp 'New("ErrSysstateMsgListener"')" \
-  "startup::execute(std::vector<std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >, std::allocator<std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > > > const&, startup::Collaborators const&)" \
-  "src/main/execute.cpp:$(line_of src/main/execute.cpp '->Process()')")
+  "startup::execute($args, startup::Collaborators const&)" \
+  "src/main/execute.cpp:$(line_of src/main/execute.cpp '->Process()')" \
+  "startup::Main($args)::<lambda>::operator()" \
+  "src/main/entry.cpp:$(line_of src/main/entry.cpp 'return execute(osArgs')")
 echo "$frames"
 [ "$frames" = "$expected_frames" ] || fail "frames differ; expected:"$'\n'"$expected_frames"
 ! grep -q "$root" "$tmp/response" || fail "the build folder shows in the answer"

@@ -104,10 +104,16 @@ TEST(ExceptionTest, FramesNameQualifiedFunctionsRelativeFilesAndCallLines) {
   auto err = RaiseInInlinedLambda();
   const std::string file = "\n\ttests/common/exception/exception_test.cpp:";
   const std::string scope = "common::exception::(anonymous namespace)::";
+#ifdef NDEBUG
+  // Optimised builds carry the scopes of declarations, the lambda's class among them.
+  const std::string lambda = "RaiseInInlinedLambda()::<lambda>::operator()";
+#else
+  // The others carry functions and lines alone: the lambda is named in the function it lies in.
+  const std::string lambda = "RaiseInInlinedLambda()::operator()";
+#endif
   EXPECT_THAT(
       Render(err, "%+v"),
-      StartsWith("Inlined\n\t\t" + scope + "RaiseInInlinedLambda()::operator()" + file +
-                 std::to_string(kLambdaLine) + "\n\t\t" + scope +
+      StartsWith("Inlined\n\t\t" + scope + lambda + file + std::to_string(kLambdaLine) + "\n\t\t" + scope +
                  "ExceptionTest_FramesNameQualifiedFunctionsRelativeFilesAndCallLines_Test::TestBody()" +
                  file + std::to_string(callLine) + "\n"));
 }

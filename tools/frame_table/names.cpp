@@ -1,0 +1,127 @@
+#include "names.h"
+
+#include <cxxabi.h>
+#include <dwarf.h>
+
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+namespace frame_table {
+
+std::string Demangle(const char* name) {
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> d(abi::__cxa_demangle(name, nullptr, nullptr, &status),
+                                                &std::free);
+  return status == 0 && d ? std::string(d.get()) : std::string(name);
+}
+
+std::string Relative(const char* path, const std::string& unitFolder) {
+  std::string p = path;
+  if (!unitFolder.empty() && unitFolder[0] != '/' && p.size() > unitFolder.size() &&
+      p.compare(0, unitFolder.size(), unitFolder) == 0 && p[unitFolder.size()] == '/') {
+    p.erase(0, unitFolder.size() + 1);
+  }
+  while (p.rfind("./", 0) == 0) p.erase(0, 2);
+  return p;
+}
+
+namespace {
+
+std::string Join(const std::string& scope, const std::string& name) {
+  return scope.empty() ? name : scope + "::" + name;
+}
+
+// The entry that declares a function: an inlined call's or a concrete copy's origin, then the
+// declaration inside a class or namespace that the definition specifies.
+Dwarf_Die Declaring(Dwarf_Die die) {
+  for (int hop = 0; hop < 8; ++hop) {
+    Dwarf_Attribute attr;
+    Dwarf_Die next;
+    if ((dwarf_attr(&die, DW_AT_abstract_origin, &attr) == nullptr &&
+         dwarf_attr(&die, DW_AT_specification, &attr) == nullptr) ||
+        dwarf_formref_die(&attr, &next) == nullptr) {
+      break;
+    }
+    die = next;
+  }
+  return die;
+}
+
+}  // namespace
+
+FunctionNames::FunctionNames(std::function<const std::string*(std::uint64_t)> symbolAt)
+    : symbolAt_(std::move(symbolAt)) {}
+
+void FunctionNames::ReadUnit(Dwarf_Die* unit) {
+  parents_.clear();
+  RecordParents(unit);
+}
+
+void FunctionNames::RecordParents(Dwarf_Die* parent) {
+  Dwarf_Die child;
+  if (dwarf_child(parent, &child) != 0) return;
+  do {
+    parents_[dwarf_dieoffset(&child)] = dwarf_dieoffset(parent);
+    RecordParents(&child);
+  } while (dwarf_siblingof(&child, &child) == 0);
+}
+
+bool FunctionNames::Parent(Dwarf_Die* die, Dwarf_Die* parent) const {
+  auto it = parents_.find(dwarf_dieoffset(die));
+  return it != parents_.end() && dwarf_offdie(dwarf_cu_getdwarf(die->cu), it->second, parent) != nullptr;
+}
+
+std::string FunctionNames::Qualified(Dwarf_Die* die, const std::string& fallback) {
+  Dwarf_Attribute attr;
+  if (dwarf_attr_integrate(die, DW_AT_linkage_name, &attr) != nullptr ||
+      dwarf_attr_integrate(die, DW_AT_MIPS_linkage_name, &attr) != nullptr) {
+    if (const char* linkage = dwarf_formstring(&attr)) return Demangle(linkage);
+  }
+  Dwarf_Die declaring = Declaring(*die);
+  const char* name = dwarf_diename(&declaring);
+  std::string scope = Scope(&declaring);
+  bool external = false;
+  if (scope.empty() && dwarf_attr_integrate(die, DW_AT_external, &attr) != nullptr)
+    dwarf_formflag(&attr, &external);
+  if (scope.empty() && !external) scope = fallback;
+  return Join(scope, name != nullptr ? name : "{unnamed}");
+}
+
+// The qualified name of what declares `die`; empty at the top of a unit.
+std::string FunctionNames::Scope(Dwarf_Die* die) {
+  Dwarf_Die parent;
+  if (!Parent(die, &parent)) return "";
+  switch (dwarf_tag(&parent)) {
+    case DW_TAG_compile_unit:
+    case DW_TAG_partial_unit:
+      return "";
+    case DW_TAG_subprogram:
+    case DW_TAG_inlined_subroutine:
+      return Function(&parent);
+    case DW_TAG_namespace:
+    case DW_TAG_class_type:
+    case DW_TAG_structure_type:
+    case DW_TAG_union_type: {
+      const std::string outer = Scope(&parent);
+      if (const char* name = dwarf_diename(&parent)) return Join(outer, name);
+      if (dwarf_tag(&parent) == DW_TAG_namespace) return Join(outer, "(anonymous namespace)");
+      // An unnamed class inside a function is a lambda's closure.
+      Dwarf_Die holder;
+      const bool local = Parent(&parent, &holder) && dwarf_tag(&holder) == DW_TAG_subprogram;
+      return Join(outer, local ? "<lambda>" : "{unnamed type}");
+    }
+    default:  // a lexical block and the like
+      return Scope(&parent);
+  }
+}
+
+std::string FunctionNames::Function(Dwarf_Die* die) {
+  Dwarf_Addr entry = 0;
+  if (dwarf_tag(die) == DW_TAG_subprogram && dwarf_lowpc(die, &entry) == 0) {
+    if (const std::string* symbol = symbolAt_(entry)) return *symbol;
+  }
+  return Qualified(die, "");
+}
+
+}  // namespace frame_table
