@@ -8,9 +8,10 @@ shopt -s lastpipe
 PLUGIN=$(realpath "$2")
 EMU=""
 source "$(dirname "$0")/lib.sh"
-# Peak resident memory allowed for any single request. An error answer renders the stack frames of
-# its coded error, which reads the binary's debug information (about 10 MiB here).
-BOUND_KIB=16384
+# Peak resident memory allowed for any single hostile request: the largest body (1 MiB) is held
+# while it is read and parsed, about 4.2 MiB in all here; the frames of the error answers come from
+# the table inside the binary.
+BOUND_KIB=8192
 
 new_case memcheck
 usual_facts
