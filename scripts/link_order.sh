@@ -5,6 +5,7 @@
 # after changes that move much work to other functions; a stale order only costs memory, never
 # correctness. Usage: scripts/link_order.sh
 set -euo pipefail
+export LC_ALL=C  # the same order on every machine
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 build=${BUILD_DIR:-build}
