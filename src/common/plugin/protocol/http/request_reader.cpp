@@ -18,6 +18,9 @@ using common::exception::Plain;
 
 // Length of "HTTP/" digit "." digit.
 constexpr std::size_t kVersionLength = 8;
+// The shortest end of a chunked body, "0\r\n\r\n". Once the parser has met the last chunk it takes
+// at least this much again (and asserts it); fewer bytes can never end the body anyway.
+constexpr std::size_t kShortestChunkedEnd = 5;
 
 std::string_view View(boost::beast::string_view s) { return {s.data(), s.size()}; }
 
@@ -63,7 +66,7 @@ class requestReader final : public common::io::ReadCloser {
     if (failed_) return {0, failed_};
     std::size_t got = 0;
     while (got == 0 && n > 0 && !parser_.is_done()) {
-      if (!pending_.empty()) {
+      if (pending_.size() >= (parser_.chunked() ? kShortestChunkedEnd : 1)) {
         auto& body = parser_.get().body();
         body.data = buf;
         body.size = n;
