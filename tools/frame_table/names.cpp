@@ -107,13 +107,19 @@ std::string FunctionNames::Scope(Dwarf_Die* die) {
       if (const char* name = dwarf_diename(&parent)) return Join(outer, name);
       if (dwarf_tag(&parent) == DW_TAG_namespace) return Join(outer, "(anonymous namespace)");
       // An unnamed class inside a function is a lambda's closure.
-      Dwarf_Die holder;
-      const bool local = Parent(&parent, &holder) && dwarf_tag(&holder) == DW_TAG_subprogram;
-      return Join(outer, local ? "<lambda>" : "{unnamed type}");
+      return Join(outer, InFunction(&parent) ? "<lambda>" : "{unnamed type}");
     }
     default:  // a lexical block and the like
       return Scope(&parent);
   }
+}
+
+bool FunctionNames::InFunction(Dwarf_Die* die) const {
+  Dwarf_Die parent;
+  if (!Parent(die, &parent)) return false;
+  const int tag = dwarf_tag(&parent);
+  if (tag == DW_TAG_lexical_block) return InFunction(&parent);
+  return tag == DW_TAG_subprogram || tag == DW_TAG_inlined_subroutine;
 }
 
 std::string FunctionNames::Function(Dwarf_Die* die) {

@@ -38,6 +38,8 @@ class FunctionNames {
   void RecordParents(Dwarf_Die* parent);
   bool Parent(Dwarf_Die* die, Dwarf_Die* parent) const;
   std::string Scope(Dwarf_Die* die);
+  // Whether `die` is declared inside a function's body.
+  bool InFunction(Dwarf_Die* die) const;
 
   std::function<const std::string*(std::uint64_t)> symbolAt_;
   std::unordered_map<Dwarf_Off, Dwarf_Off> parents_;  // of the current unit's entries
