@@ -91,7 +91,8 @@ malformed_rss_kib=$(peak_rss malformed request 'POST /systemstate/configuration 
 # table's own size is the u32 at byte 56 of its section).
 cmake --install "$build/armhf" --prefix "$bench/arm-root" >/dev/null
 arm_size=$(du -bs "$bench/arm-root" | cut -f1)
-read -r table_offset table_reserved < <(readelf -SW "$arm" | awk '$2 == ".ss_frames" {print $5, $6}')
+read -r table_offset table_reserved < <(readelf -SW "$arm" | sed 's/^ *\[ *[0-9]*\] *//' |
+  awk '$1 == ".ss_frames" {print $4, $5}')
 table_reserved=$((16#$table_reserved))
 table_size=$(od -An -tu4 -j $((16#$table_offset + 56)) -N4 "$arm" | tr -d ' ')
 mib() { awk -v s="$1" 'BEGIN {printf "%.2f", s / 1048576}'; }
