@@ -9,7 +9,8 @@ host_pkgs=(cmake g++ make git file pkg-config clang-format
   libdw-dev libelf-dev lld
   clang libclang-rt-14-dev
   g++-arm-linux-gnueabihf qemu-user
-  hyperfine valgrind time util-linux)
+  hyperfine valgrind time util-linux
+  locales util-linux-locales)
 arm_pkgs=(libboost-dev:armhf libre2-dev:armhf libmd-dev:armhf zlib1g-dev:armhf
   libgtest-dev:armhf libgmock-dev:armhf)
 
@@ -26,3 +27,15 @@ if ((${#missing[@]})); then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# The real-command tests read `who` and `last` in these locales; generated only when missing.
+test_locales=(en_US de_DE fr_FR ja_JP)
+gen=0
+for l in "${test_locales[@]}"; do
+  if ! locale -a | grep -qx "$l.utf8"; then
+    sed -i "s/^# *\($l.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -qx "$l.UTF-8 UTF-8" /etc/locale.gen || echo "$l.UTF-8 UTF-8" >>/etc/locale.gen
+    gen=1
+  fi
+done
+if ((gen)); then locale-gen >/dev/null; fi
