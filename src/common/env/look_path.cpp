@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 namespace common::env {
 namespace {
@@ -33,7 +32,8 @@ std::pair<std::string, int> LookPath(std::string_view name, std::string_view sea
   for (;;) {
     std::size_t colon = searchPath.find(':');
     std::string_view dir = searchPath.substr(0, colon);
-    std::string path = dir.empty() ? "./" : std::string(dir) + "/";
+    std::string path(dir);
+    path += '/';
     path += name;
     int err = checkExecutable(path);
     if (err == 0) return {path, 0};
@@ -42,15 +42,6 @@ std::pair<std::string, int> LookPath(std::string_view name, std::string_view sea
     searchPath.remove_prefix(colon + 1);
   }
   return {"", denied ? EACCES : ENOENT};
-}
-
-std::string SearchPath() {
-  if (const char* path = std::getenv("PATH")) return path;
-  std::size_t n = ::confstr(_CS_PATH, nullptr, 0);
-  std::string path(n, '\0');
-  ::confstr(_CS_PATH, path.data(), n);
-  path.resize(n > 0 ? n - 1 : 0);
-  return path;
 }
 
 }  // namespace common::env
