@@ -94,15 +94,17 @@ class DalImpl : public model::Uptime {
     return {WholeSeconds(seconds), nullptr};
   }
 
-  // The time since the boot instant that "uptime -s" prints in UTC.
+  // The time since the boot instant that "uptime -s" prints. It prints it in the local zone, as
+  // every other command does: read as UTC, a boot east of Greenwich would lie in the future.
   std::pair<std::int32_t, Error> fromBootTime() {
     auto [output, err] = env_->ExecuteBash(kBootTimeCommand);
     if (err != nullptr) return {-1, err};
     auto [civil, readErr] = util::ReadDateSeconds(TrimBlanks(output));
+    Time boot;
+    if (readErr == nullptr) std::tie(boot, readErr) = util::FromLocal(civil);
     if (readErr != nullptr) {
       return {-1, Plain(Sprintf("could not parse %s to time, error : %+v", output, readErr))};
     }
-    const Time boot = util::FromUTC(civil);
     const Time now = clock_();
     const double elapsed = static_cast<double>(now.unix - boot.unix) + (now.nanos - boot.nanos) / 1e9;
     return {WholeSeconds(elapsed), nullptr};

@@ -1,13 +1,11 @@
 #include "sysstate/util/date_text.h"
 
 #include <array>
-#include <cerrno>
 #include <ctime>
 #include <string>
 
 #include "common/format/cursor.h"
 #include "common/format/format.h"
-#include "common/io/io.h"
 
 namespace sysstate::util {
 namespace {
@@ -94,20 +92,15 @@ std::pair<Time, Error> FromLocal(const CivilTime& t) {
   tm.tm_min = t.minute;
   tm.tm_sec = t.second;
   tm.tm_isdst = -1;  // let the zone rules decide whether daylight saving time applies
-  errno = 0;
+  // -1 is also the valid instant one second before the epoch, and errno may be left over from
+  // loading the zone: only a success fills in the weekday.
+  tm.tm_wday = -1;
   const std::time_t local = std::mktime(&tm);
-  // -1 is also the valid instant one second before the epoch; only errno tells them apart.
-  if (local == static_cast<std::time_t>(-1) && errno != 0) {
-    return {Time{},
-            Plain(Sprintf("cannot convert the local time to an instant: %s", common::io::ErrnoText(errno)))};
+  if (local == static_cast<std::time_t>(-1) && tm.tm_wday < 0) {
+    return {Time{}, Plain(Sprintf("cannot convert the local time %04d-%02d-%02d %02d:%02d:%02d to an instant",
+                                  t.year, t.month, t.day, t.hour, t.minute, t.second))};
   }
   return {Time::FromUnix(static_cast<std::int64_t>(local)), nullptr};
-}
-
-Time FromUTC(const CivilTime& t) {
-  const std::int64_t days =
-      common::format::DaysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day));
-  return Time::FromUnix(days * 86400 + t.hour * 3600 + t.minute * 60 + t.second);
 }
 
 }  // namespace sysstate::util

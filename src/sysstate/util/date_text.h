@@ -29,7 +29,4 @@ std::pair<CivilTime, Error> ReadAnsiC(std::string_view text);
 // platform cannot represent it.
 std::pair<Time, Error> FromLocal(const CivilTime& t);
 
-// The instant at which UTC shows `t`.
-Time FromUTC(const CivilTime& t);
-
 }  // namespace sysstate::util

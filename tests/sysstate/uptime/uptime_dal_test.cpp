@@ -11,6 +11,7 @@
 #include "common/format/rfc3339.h"
 #include "testkit/capture_log.h"
 #include "testkit/fake_env.h"
+#include "testkit/scoped_tz.h"
 
 namespace sysstate::uptime {
 namespace {
@@ -25,6 +26,7 @@ constexpr const char* kBoot = "uptime -s";
 const Time kNow = Time::FromUnix(1709993107, 250000000);
 
 struct Fixture {
+  testkit::ScopedTZ tz{testkit::kUTC};
   std::shared_ptr<testkit::FakeEnv> env = std::make_shared<testkit::FakeEnv>();
   testkit::CapturedLog captured = testkit::CaptureLog();
 
@@ -116,7 +118,7 @@ TEST(Uptime, BootTimeFallbackOutcomes) {
     const char* wantErr;
   };
   const Case cases[] = {
-      {"read as UTC", "2024-03-09 14:00:00", nullptr, 307, ""},
+      {"a boot minutes ago", "2024-03-09 14:00:00", nullptr, 307, ""},
       {"less than a second ahead", "2024-03-09 14:05:08", nullptr, 0, ""},
       {"a second or more ahead", "2024-03-09 14:05:09", nullptr, 0,
        "failed to collect uptime, error : <nil>"},
@@ -140,6 +142,28 @@ TEST(Uptime, BootTimeFallbackOutcomes) {
       ASSERT_TRUE(report);
       EXPECT_EQ(report->Uptime->SystemUptime, c.want);
     }
+  }
+}
+
+// "uptime -s" prints the boot in the local zone, like every other command.
+TEST(Uptime, BootTimeIsReadInTheLocalZone) {
+  const struct {
+    const char* tz;
+    const char* boot;
+  } cases[] = {
+      {testkit::kUTC, "2024-03-09 13:05:07"},
+      {testkit::kKolkata, "2024-03-09 18:35:07"},
+      {testkit::kNewYork, "2024-03-09 08:05:07"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tz);
+    Fixture f;
+    testkit::ScopedTZ tz(c.tz);
+    f.env->Command(kCounter, "", Plain("exit status 1"));
+    f.env->Command(kBoot, c.boot);
+    auto [report, err] = f.Run();
+    ASSERT_EQ(err, nullptr) << MessageOf(err);
+    EXPECT_EQ(report->Uptime->SystemUptime, 3600);
   }
 }
 

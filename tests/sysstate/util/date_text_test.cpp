@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+
 #include "common/format/rfc3339.h"
 #include "testkit/scoped_tz.h"
 
@@ -32,7 +35,6 @@ TEST(DateText, ReadsEachFormIntoUTCInstants) {
     SCOPED_TRACE(c.text);
     auto [civil, err] = c.read(c.text);
     ASSERT_EQ(err, nullptr) << MessageOf(err);
-    EXPECT_EQ(FormatRFC3339(FromUTC(civil)), c.want);
     auto [local, localErr] = FromLocal(civil);
     ASSERT_EQ(localErr, nullptr);
     EXPECT_EQ(FormatRFC3339(local), c.want);
@@ -98,6 +100,27 @@ TEST(DateText, LocalTimeFollowsTheZoneOfTheProcess) {
     auto [t, err] = FromLocal(c.local);
     ASSERT_EQ(err, nullptr);
     EXPECT_EQ(FormatRFC3339(t), c.want);
+  }
+}
+
+// mktime answers -1 both for a failure and for the second before the epoch; the zone it loads on
+// its first call after TZ changed (a file "UTC0" that does not exist) leaves errno set.
+TEST(DateText, TheSecondBeforeTheEpochIsAnInstant) {
+  testkit::ScopedTZ restore(testkit::kNewYork);
+  const struct {
+    const char* tz;
+    CivilTime local;
+  } cases[] = {
+      {"UTC0", {1969, 12, 31, 23, 59, 59}},
+      {testkit::kKolkata, {1970, 1, 1, 5, 29, 59}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tz);
+    setenv("TZ", c.tz, 1);  // loaded by the conversion itself, as in the plugin
+    errno = 0;
+    auto [t, err] = FromLocal(c.local);
+    ASSERT_EQ(err, nullptr) << MessageOf(err);
+    EXPECT_EQ(FormatRFC3339(t), "1969-12-31T23:59:59Z");
   }
 }
 
