@@ -86,6 +86,9 @@ rss_kib=$(peak_rss change request 'GET /systemstate HTTP/1.1\r\n\r\n')
 unchanged_rss_kib=$(peak_rss unchanged request 'GET /systemstate HTTP/1.1\r\n\r\n')
 unreadable_rss_kib=$(peak_rss unreadable request 'GARBAGE\r\n\r\n')
 malformed_rss_kib=$(peak_rss malformed request 'POST /systemstate/configuration HTTP/1.1\r\nContent-Length: 1\r\n\r\n{')
+rss_case rss-loud
+truncate -s 1G "$C/fake/who_-b.out"
+loud_rss_kib=$(peak_rss loud request 'GET /systemstate HTTP/1.1\r\n\r\n')
 
 # 4. The ARM install tree as the package ships it, and the frame table inside the binary (the
 # table's own size is the u32 at byte 56 of its section).
@@ -112,6 +115,7 @@ printf '| peak resident memory, collection that reports a change / unchanged | %
 printf '| peak resident memory, first collection on a device | %s KiB | <= 3072 KiB |\n' "$first_rss_kib"
 printf '| peak resident memory, unreadable request / update with a malformed body | %s KiB / %s KiB | <= 3072 KiB |\n' \
   "$unreadable_rss_kib" "$malformed_rss_kib"
+printf '| peak resident memory, collection, a command prints 1 GB | %s KiB | <= 8192 KiB |\n' "$loud_rss_kib"
 printf '| ARM install tree (stripped binary with its frame table, configuration) | %s bytes (%s MiB) | <= 3 MiB |\n' \
   "$arm_size" "$(mib "$arm_size")"
 printf '| frame table in the ARM binary, used / reserved | %s / %s bytes |  |\n' "$table_size" "$table_reserved"

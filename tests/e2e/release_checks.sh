@@ -38,4 +38,14 @@ for input in long-line deep-body many-headers huge-chunked; do
   [ "$rss" -le $BOUND_KIB ] && grep -q '^HTTP/1.1 [45]' "$C/out" && ok || bad "peak $rss KiB (bound $BOUND_KIB)" "$(head -c 300 "$C/out")"
 done
 
+# A command that prints 1 GB is stopped at its output limit; the boot time then comes from `last`.
+new_case memory-loud-command
+usual_facts
+truncate -s 1G "$C/fake/who_-b.out"
+EMU="/usr/bin/time -f %M -o $C/rss"
+printf 'GET /systemstate HTTP/1.1\r\n\r\n' | run
+EMU=""
+rss=$(tail -1 "$C/rss")
+[ "$rss" -le $BOUND_KIB ] && grep -q '^HTTP/1.1 200 OK' "$C/out" && ok || bad "peak $rss KiB (bound $BOUND_KIB)" "$(head -c 300 "$C/out")"
+
 finish
