@@ -1,8 +1,10 @@
 #include "common/env/child_env.h"
 
 #include <locale.h>
+#include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 
 namespace common::env {
 namespace {
@@ -43,8 +45,12 @@ std::string ChildSearchPath(std::string_view path) {
 }
 
 const char* PinnedLocale() {
-  // Loading only the character classes is enough to know the locale is there, and cheap.
   static const char* const locale = [] {
+    // Where the system keeps C.UTF-8 as a folder of its own (as glibc installs it), seeing the
+    // folder is enough; elsewhere (a locale archive, LOCPATH) loading its character classes tells.
+    if (::getenv("LOCPATH") == nullptr && ::access("/usr/lib/locale/C.utf8/LC_CTYPE", R_OK) == 0) {
+      return "C.UTF-8";
+    }
     locale_t l = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
     if (l == locale_t{}) return "C";
     ::freelocale(l);
@@ -64,13 +70,23 @@ ChildEnvironment MakeChildEnvironment(const char* const* parent, std::string_vie
     if (name == "PATH") {
       if (path == nullptr) path = *parent + eq + 1;
     } else if (!Dropped(name)) {
-      env.entries.emplace_back(entry);
+      env.kept.push_back(*parent);
     }
   }
   env.searchPath = ChildSearchPath(path != nullptr ? path : "");
-  env.entries.push_back("PATH=" + env.searchPath);
-  env.entries.push_back("LC_ALL=" + std::string(locale));
+  env.path = "PATH=" + env.searchPath;
+  env.locale = "LC_ALL=" + std::string(locale);
   return env;
+}
+
+std::vector<char*> ChildEnvironment::Envp() {
+  std::vector<char*> envp;
+  envp.reserve(kept.size() + 3);
+  for (const char* entry : kept) envp.push_back(const_cast<char*>(entry));
+  envp.push_back(path.data());
+  envp.push_back(locale.data());
+  envp.push_back(nullptr);
+  return envp;
 }
 
 }  // namespace common::env

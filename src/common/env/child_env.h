@@ -16,8 +16,13 @@ std::string ChildSearchPath(std::string_view path);
 const char* PinnedLocale();
 
 struct ChildEnvironment {
-  std::vector<std::string> entries;  // "NAME=value", ready for exec
-  std::string searchPath;            // the value of PATH among them
+  std::vector<const char*> kept;  // entries of the parent, as given
+  std::string path;               // "PATH=" and the search path
+  std::string locale;             // "LC_ALL=" and the pinned locale
+  std::string searchPath;         // the value of PATH
+
+  // All entries for exec, null-terminated; valid while this and the parent's entries are.
+  std::vector<char*> Envp();
 };
 
 // The environment of a child from the entries of `parent` (a null-terminated array of

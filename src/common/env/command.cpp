@@ -234,7 +234,7 @@ class spawnCommand : public Command {
     if ((r.err = makePipe(out)) || (r.err = makePipe(errOut))) return r;
     ChildEnds ends;
     if ((r.err = ends.err())) return r;
-    auto [pid, spawnErr] = spawn(path, env.entries, out.write.get(), errOut.write.get());
+    auto [pid, spawnErr] = spawn(path, env.Envp(), out.write.get(), errOut.write.get());
     if (spawnErr) {
       r.err = spawnErr;
       return r;
@@ -274,7 +274,7 @@ class spawnCommand : public Command {
 
   // Starts `path` with standard input from the null device, the two output descriptors and no
   // other, every signal at its default and unblocked, in a process group of its own.
-  std::pair<pid_t, Error> spawn(const std::string& path, std::vector<std::string>& envEntries, int outFd,
+  std::pair<pid_t, Error> spawn(const std::string& path, std::vector<char*> envp, int outFd,
                                 int errFd) const {
     FileActions fa;
     int rc = ::posix_spawn_file_actions_addopen(fa.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -297,21 +297,15 @@ class spawnCommand : public Command {
     words.reserve(args_.size() + 1);
     words.push_back(name_);
     words.insert(words.end(), args_.begin(), args_.end());
-    std::vector<char*> argv = pointers(words);
-    std::vector<char*> envp = pointers(envEntries);
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
 
     pid_t pid = 0;
     rc = ::posix_spawn(&pid, path.c_str(), fa.get(), attr.get(), argv.data(), envp.data());
     if (rc != 0) return {0, startError(rc)};
     return {pid, nullptr};
-  }
-
-  static std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> p;
-    p.reserve(texts.size() + 1);
-    for (std::string& t : texts) p.push_back(t.data());
-    p.push_back(nullptr);
-    return p;
   }
 
   std::string name_;

@@ -26,9 +26,18 @@ TEST(ChildSearchPathTest, KeepsAbsoluteFoldersInTheirOrder) {
   }
 }
 
+std::vector<std::string> entriesOf(ChildEnvironment env) {
+  std::vector<std::string> entries;
+  std::vector<char*> envp = env.Envp();
+  EXPECT_EQ(envp.back(), nullptr);
+  envp.pop_back();
+  for (const char* e : envp) entries.emplace_back(e);
+  return entries;
+}
+
 std::vector<std::string> childOf(std::vector<const char*> parent) {
   parent.push_back(nullptr);
-  return MakeChildEnvironment(parent.data(), "C.UTF-8").entries;
+  return entriesOf(MakeChildEnvironment(parent.data(), "C.UTF-8"));
 }
 
 TEST(ChildEnvironmentTest, PinsTheLocaleAndDropsShellAndLoaderHooks) {
@@ -62,7 +71,8 @@ TEST(ChildEnvironmentTest, PinsTheLocaleAndDropsShellAndLoaderHooks) {
 
 TEST(ChildEnvironmentTest, GivesADefaultSearchPathWhenThereIsNone) {
   ChildEnvironment env = MakeChildEnvironment(std::vector<const char*>{"A=1", nullptr}.data(), "C");
-  EXPECT_EQ(env.entries, (std::vector<std::string>{"A=1", "PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LC_ALL=C"}));
+  EXPECT_EQ(entriesOf(env),
+            (std::vector<std::string>{"A=1", "PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LC_ALL=C"}));
   EXPECT_EQ(env.searchPath, "/usr/sbin:/usr/bin:/sbin:/bin");
 }
 
