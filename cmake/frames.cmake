@@ -19,12 +19,15 @@ add_custom_target(ss_frame_table_tool DEPENDS ${SS_FRAME_TABLE_TOOL})
 if(SS_TESTS)
   find_program(SS_SYMBOLIZER NAMES llvm-symbolizer llvm-symbolizer-14 REQUIRED NO_CMAKE_FIND_ROOT_PATH)
   set(SS_FRAME_CHECK_TOOL ${CMAKE_BINARY_DIR}/frame_check_tool)
+  # Names are demangled as the table tool demangles them.
   set(ss_frame_check_sources ${PROJECT_SOURCE_DIR}/tools/frame_check/main.cpp
-                             ${PROJECT_SOURCE_DIR}/src/common/exception/frame_table.cpp)
+                             ${PROJECT_SOURCE_DIR}/src/common/exception/frame_table.cpp
+                             ${PROJECT_SOURCE_DIR}/tools/frame_table/names.cpp)
   add_custom_command(
     OUTPUT ${SS_FRAME_CHECK_TOOL}
-    COMMAND ${SS_HOST_CXX} -std=c++20 -O2 -Wall -Wextra -I${PROJECT_SOURCE_DIR}/src -o ${SS_FRAME_CHECK_TOOL} ${ss_frame_check_sources} -lelf
-    DEPENDS ${ss_frame_check_sources} ${PROJECT_SOURCE_DIR}/src/common/exception/frame_table.h
+    COMMAND ${SS_HOST_CXX} -std=c++20 -O2 -Wall -Wextra -I${PROJECT_SOURCE_DIR}/src -I${PROJECT_SOURCE_DIR}/tools -o ${SS_FRAME_CHECK_TOOL} ${ss_frame_check_sources} -ldw -lelf
+    DEPENDS ${ss_frame_check_sources} ${PROJECT_SOURCE_DIR}/tools/frame_table/names.h
+            ${PROJECT_SOURCE_DIR}/src/common/exception/frame_table.h
             ${PROJECT_SOURCE_DIR}/src/common/exception/frame_table_format.h
     COMMENT "Building the frame table check for the build machine"
     VERBATIM)

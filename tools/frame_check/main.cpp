@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -19,10 +21,15 @@
 #include <vector>
 
 #include "common/exception/frame_table.h"
+#include "frame_table/names.h"
 
 namespace {
 
 namespace frames = common::exception::frames;
+
+// Names of functions whose code is the same: the compiler folds identical functions into one, and
+// either name is right for that code.
+using Aliases = std::map<std::string, std::set<std::string>>;
 
 struct Frame {
   std::string function;
@@ -39,8 +46,9 @@ std::string Run(const std::string& command) {
   return out;
 }
 
-// The executable's table section: its bytes and its link address.
-std::vector<unsigned char> ReadTable(const char* path, std::uint64_t& address) {
+// The executable's table section: its bytes and its link address; and the demangled names of
+// functions that share their code with others.
+std::vector<unsigned char> ReadTable(const char* path, std::uint64_t& address, Aliases& aliases) {
   elf_version(EV_CURRENT);
   const int fd = open(path, O_RDONLY);
   if (fd < 0) throw std::runtime_error(std::string("cannot open ") + path);
@@ -48,15 +56,30 @@ std::vector<unsigned char> ReadTable(const char* path, std::uint64_t& address) {
   std::size_t shstrndx = 0;
   elf_getshdrstrndx(elf, &shstrndx);
   std::vector<unsigned char> bytes;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::set<std::string>> byCode;
   for (Elf_Scn* scn = elf_nextscn(elf, nullptr); scn != nullptr; scn = elf_nextscn(elf, scn)) {
     GElf_Shdr shdr;
     gelf_getshdr(scn, &shdr);
+    if (shdr.sh_type == SHT_SYMTAB) {
+      Elf_Data* data = elf_getdata(scn, nullptr);
+      for (std::size_t i = 0; shdr.sh_entsize != 0 && i < shdr.sh_size / shdr.sh_entsize; ++i) {
+        GElf_Sym sym;
+        gelf_getsym(data, static_cast<int>(i), &sym);
+        if (GELF_ST_TYPE(sym.st_info) != STT_FUNC || sym.st_size == 0) continue;
+        byCode[{sym.st_value, sym.st_size}].insert(frame_table::Demangle(elf_strptr(elf, shdr.sh_link, sym.st_name)));
+      }
+    }
     const char* name = elf_strptr(elf, shstrndx, shdr.sh_name);
     if (name == nullptr || std::strcmp(name, ".ss_frames") != 0) continue;
     Elf_Data* data = elf_getdata(scn, nullptr);
     const auto* p = static_cast<const unsigned char*>(data->d_buf);
     bytes.assign(p, p + data->d_size);
     address = shdr.sh_addr;
+  }
+  for (const auto& [code, names] : byCode) {
+    for (const std::string& n : names) {
+      if (names.size() > 1) aliases[n] = names;
+    }
   }
   elf_end(elf);
   close(fd);
@@ -113,36 +136,26 @@ std::vector<Frame> Render(const std::optional<frames::Table>& table, std::uint64
   return out;
 }
 
-// The end of a parenthesised list that starts at `open`.
-std::size_t Closing(const std::string& s, std::size_t open) {
-  int depth = 0;
-  for (std::size_t i = open; i < s.size(); ++i) {
-    if (s[i] == '(') ++depth;
-    if (s[i] == ')' && --depth == 0) return i;
-  }
-  return std::string::npos;
+// The symbolizer is asked for linkage names, which are demangled here as the table's are: the two
+// demanglers spell some types differently ("decltype(nullptr)", "std::nullptr_t"), which is no
+// difference in the function named.
+// Tolerated: GCC names the abstract copy of a constructor or destructor that serves both the
+// complete and the base object "C4"/"D4", which no demangler reads; it is that constructor or
+// destructor, as the table names it.
+std::string Normal(const std::string& name) {
+  if (name.rfind("_Z", 0) != 0) return name;
+  static const std::regex unified("([CD])4E");
+  return frame_table::Demangle(std::regex_replace(name, unified, "$012E").c_str());
 }
 
-// One spelling for what the two demanglers and the table write differently: a lambda's class
-// ("{lambda(int)#1}", "'lambda'(int)", "<lambda>") and a clone's suffix (" [clone .isra.0]",
-// " (.isra.0)").
-std::string Normal(std::string name) {
-  for (const char* form : {"{lambda(", "'lambda"}) {
-    for (std::size_t at; (at = name.find(form)) != std::string::npos;) {
-      const std::size_t close = Closing(name, name.find('(', at));
-      if (close == std::string::npos) break;
-      const std::size_t end = form[0] == '{' ? name.find('}', close) : close;
-      name.replace(at, end - at + 1, "<lambda>");
-    }
-  }
-  static const std::regex llvmClone(R"( \((\.[A-Za-z0-9_.]+)\))");
-  return std::regex_replace(name, llvmClone, " [clone $1]");
-}
-
-bool SameFunction(const std::string& table, const std::string& symbolizer) {
-  const std::string t = Normal(table);
+bool SameFunction(const std::string& t, const std::string& symbolizer, const Aliases& aliases) {
   const std::string s = Normal(symbolizer);
   if (t == s) return true;
+  if (auto it = aliases.find(s); it != aliases.end() && it->second.count(t)) return true;
+  // Tolerated: names longer than a string block of the table are cut there (the reader decodes a
+  // block in a buffer of fixed size); only template instances of the standard library's headers
+  // have them, thousands of characters long.
+  if (t.size() == common::exception::frames::kMaxStringBlock - 1 && s.compare(0, t.size(), t) == 0) return true;
   // Where the debug information gives a function no linkage name, the symbolizer shows its bare
   // name and the table qualifies it with the scopes that declare it.
   return t.size() > s.size() + 2 && t.compare(t.size() - s.size(), s.size(), s) == 0 &&
@@ -158,10 +171,10 @@ bool SameFile(const std::string& table, const std::string& symbolizer) {
          symbolizer[symbolizer.size() - table.size() - 1] == '/';
 }
 
-bool Same(const std::vector<Frame>& table, const std::vector<Frame>& symbolizer) {
+bool Same(const std::vector<Frame>& table, const std::vector<Frame>& symbolizer, const Aliases& aliases) {
   if (table.size() != symbolizer.size()) return false;
   for (std::size_t i = 0; i < table.size(); ++i) {
-    if (!SameFunction(table[i].function, symbolizer[i].function) ||
+    if (!SameFunction(table[i].function, symbolizer[i].function, aliases) ||
         !SameFile(table[i].file, symbolizer[i].file) || table[i].line != symbolizer[i].line) {
       return false;
     }
@@ -185,7 +198,8 @@ std::string Show(const std::vector<Frame>& frames) {
 
 int Check(const char* binary, const std::string& objdump, const std::string& symbolizer) {
   std::uint64_t tableAddress = 0;
-  const std::vector<unsigned char> bytes = ReadTable(binary, tableAddress);
+  Aliases aliases;
+  const std::vector<unsigned char> bytes = ReadTable(binary, tableAddress, aliases);
   const std::optional<frames::Table> table =
       frames::Table::Open(bytes.data(), bytes.size(), static_cast<std::uintptr_t>(tableAddress));
   if (!table) throw std::runtime_error(std::string(binary) + ": the frame table cannot be read");
@@ -200,7 +214,7 @@ int Check(const char* binary, const std::string& objdump, const std::string& sym
       write(fd, addresses.data(), addresses.size()) == static_cast<ssize_t>(addresses.size());
   close(fd);
   const std::string answers =
-      written ? Run(symbolizer + " --inlining --obj=" + binary + " <" + list) : std::string();
+      written ? Run(symbolizer + " --inlining --no-demangle --obj=" + binary + " <" + list) : std::string();
   unlink(list);
   const std::vector<std::vector<Frame>> expected = Symbolize(answers);
   if (expected.size() != returns.size())
@@ -211,8 +225,8 @@ int Check(const char* binary, const std::string& objdump, const std::string& sym
     if (!InProject(expected[i])) continue;
     ++checked;
     const std::vector<Frame> got = Render(table, returns[i] - 1);
-    if (Same(got, expected[i])) continue;
-    if (++mismatches <= 40) {
+    if (Same(got, expected[i], aliases)) continue;
+    if (++mismatches <= 4000) {
       std::printf("call returning to 0x%llx:\n  table:\n%s  symbolizer:\n%s",
                   static_cast<unsigned long long>(returns[i]), Show(got).c_str(), Show(expected[i]).c_str());
     }

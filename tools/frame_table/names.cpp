@@ -4,6 +4,7 @@
 #include <dwarf.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -13,7 +14,22 @@ std::string Demangle(const char* name) {
   int status = 0;
   std::unique_ptr<char, decltype(&std::free)> d(abi::__cxa_demangle(name, nullptr, nullptr, &status),
                                                 &std::free);
-  return status == 0 && d ? std::string(d.get()) : std::string(name);
+  return status == 0 && d ? OneLambdaForm(d.get()) : std::string(name);
+}
+
+std::string OneLambdaForm(std::string name) {
+  for (std::size_t at; (at = name.find("{lambda(")) != std::string::npos;) {
+    int depth = 0;
+    std::size_t close = at + 7;
+    for (; close < name.size(); ++close) {
+      if (name[close] == '(') ++depth;
+      if (name[close] == ')' && --depth == 0) break;
+    }
+    const std::size_t end = name.find('}', close);
+    if (end == std::string::npos) break;
+    name.replace(at, end - at + 1, "<lambda>");
+  }
+  return name;
 }
 
 std::string Relative(const char* path, const std::string& unitFolder) {
@@ -84,7 +100,11 @@ std::string FunctionNames::Qualified(Dwarf_Die* die, const std::string& fallback
   bool external = false;
   if (scope.empty() && dwarf_attr_integrate(die, DW_AT_external, &attr) != nullptr)
     dwarf_formflag(&attr, &external);
-  if (scope.empty() && !external) scope = fallback;
+  if (scope.empty() && !external) {
+    scope = fallback;
+    // Without scopes (level 1) an operator() without linkage name is a lambda's, as it reads with them.
+    if (name != nullptr && std::strcmp(name, "operator()") == 0) scope = Join(scope, "<lambda>");
+  }
   return Join(scope, name != nullptr ? name : "{unnamed}");
 }
 

@@ -9,8 +9,12 @@
 
 namespace frame_table {
 
-// The demangled form of a symbol name; the name itself when it is not mangled.
+// The demangled form of a symbol name; the name itself when it is not mangled. A lambda's class
+// reads "<lambda>", as where the debug information names it.
 std::string Demangle(const char* name);
+
+// `name` with each lambda class of the demangler ("{lambda(int)#2}") written "<lambda>".
+std::string OneLambdaForm(std::string name);
 
 // A path as the compiler recorded it, relative to the project root. The reader joins relative names
 // to the unit's folder, which the compiler records mapped (relative) too: that prefix is dropped.
