@@ -13,8 +13,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <set>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -66,7 +66,8 @@ std::vector<unsigned char> ReadTable(const char* path, std::uint64_t& address, A
         GElf_Sym sym;
         gelf_getsym(data, static_cast<int>(i), &sym);
         if (GELF_ST_TYPE(sym.st_info) != STT_FUNC || sym.st_size == 0) continue;
-        byCode[{sym.st_value, sym.st_size}].insert(frame_table::Demangle(elf_strptr(elf, shdr.sh_link, sym.st_name)));
+        byCode[{sym.st_value, sym.st_size}].insert(
+            frame_table::Demangle(elf_strptr(elf, shdr.sh_link, sym.st_name)));
       }
     }
     const char* name = elf_strptr(elf, shstrndx, shdr.sh_name);
@@ -155,7 +156,8 @@ bool SameFunction(const std::string& t, const std::string& symbolizer, const Ali
   // Tolerated: names longer than a string block of the table are cut there (the reader decodes a
   // block in a buffer of fixed size); only template instances of the standard library's headers
   // have them, thousands of characters long.
-  if (t.size() == common::exception::frames::kMaxStringBlock - 1 && s.compare(0, t.size(), t) == 0) return true;
+  if (t.size() == common::exception::frames::kMaxStringBlock - 1 && s.compare(0, t.size(), t) == 0)
+    return true;
   // Where the debug information gives a function no linkage name, the symbolizer shows its bare
   // name and the table qualifies it with the scopes that declare it.
   return t.size() > s.size() + 2 && t.compare(t.size() - s.size(), s.size(), s) == 0 &&
