@@ -120,7 +120,13 @@ bool Table::AppendString(std::string& out, std::uint32_t setOffset, std::uint32_
     if (token & 1) {
       std::uint32_t distance = 0;
       if (!r.Varint(distance) || distance == 0 || distance > length) return false;
-      for (std::size_t i = 0; i < n; ++i, ++length) text[length] = text[length - distance];
+      if (distance >= n) {
+        std::memcpy(text + length, text + length - distance, n);
+        length += n;
+      } else {
+        // The copy overlaps what it writes: a repeated run.
+        for (std::size_t i = 0; i < n; ++i, ++length) text[length] = text[length - distance];
+      }
     } else {
       std::string_view bytes;
       if (!r.View(bytes, n)) return false;
@@ -128,10 +134,10 @@ bool Table::AppendString(std::string& out, std::uint32_t setOffset, std::uint32_
       length += n;
     }
     // Whole strings decoded so far: skip to the one asked for.
-    for (; scanned < length; ++scanned) {
-      if (text[scanned] != '\n') continue;
+    while (const void* lf = std::memchr(text + scanned, '\n', length - scanned)) {
+      scanned = static_cast<std::size_t>(static_cast<const char*>(lf) - text) + 1;
       if (current == index) {
-        const std::string_view found(text + start, scanned - start);
+        const std::string_view found(text + start, scanned - 1 - start);
         for (const char c : found) {
           if (static_cast<unsigned char>(c) < 0x20) return false;
         }
@@ -139,8 +145,9 @@ bool Table::AppendString(std::string& out, std::uint32_t setOffset, std::uint32_
         return true;
       }
       ++current;
-      start = scanned + 1;
+      start = scanned;
     }
+    scanned = length;
   }
 }
 
