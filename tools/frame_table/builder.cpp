@@ -92,11 +92,14 @@ void Builder::ReadSymbols() {
   // Without symbols every frame would read "unknown".
   if (symbols.empty())
     throw std::runtime_error("the binary has no function symbols (linked with -s, or stripped)");
+  std::vector<std::string> demangled;
   for (const Symbol& s : symbols) {
+    demangled.push_back(s.name);
     functions_.Paint(s.lo, s.hi, Function{Name(s.name), -1});
     symbols_.Paint(s.lo, s.hi, Name(s.name));
     functionBounds_.insert({s.lo, s.hi});
   }
+  functionNames_.LearnSymbols(std::move(demangled));
 }
 
 void Builder::ReadDebugInformation() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace frame_table {
 
@@ -28,6 +29,9 @@ class FunctionNames {
 
   // Learns the entries of a unit, whose names need their enclosing scopes.
   void ReadUnit(Dwarf_Die* unit);
+  // Learns the demangled names of the symbols, where functions without code of their own find
+  // their signatures.
+  void LearnSymbols(std::vector<std::string> demangled);
 
   // The qualified name of a function's entry, out-of-line or inlined: the demangled linkage name;
   // else the short name in the scope that declares it: namespaces, classes and, for a local class
@@ -39,6 +43,10 @@ class FunctionNames {
  private:
   // A function as a scope: by its symbol where it has code of its own, which names it in full.
   std::string Function(Dwarf_Die* die);
+  // A function named without its signature, with the signature that the local entities (such as
+  // lambdas) of other symbols give it: "ns::F" -> "ns::F(int)", so that a lambda's scope reads
+  // alike whether its function has code of its own or not. The name itself when none gives it.
+  std::string WithSignature(const std::string& qualified);
   void RecordParents(Dwarf_Die* parent);
   bool Parent(Dwarf_Die* die, Dwarf_Die* parent) const;
   std::string Scope(Dwarf_Die* die);
@@ -47,6 +55,8 @@ class FunctionNames {
 
   std::function<const std::string*(std::uint64_t)> symbolAt_;
   std::unordered_map<Dwarf_Off, Dwarf_Off> parents_;  // of the current unit's entries
+  std::vector<std::string> symbols_;
+  std::unordered_map<std::string, std::string> signatures_;
 };
 
 }  // namespace frame_table
