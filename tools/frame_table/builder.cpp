@@ -205,7 +205,13 @@ Table Builder::Build(std::uint64_t linkAddress) {
   // An inlined call of a function whose code the compiler split (a cold part) lies in the part
   // that holds the address: calls are told apart by that part's symbol.
   using CallKey = std::pair<std::int32_t, const std::string*>;
-  std::map<CallKey, std::int32_t> calls;  // {old index, physical function} -> new
+  // By the function's name, not where it is kept, so that the table is the same on every run.
+  auto byName = [](const CallKey& a, const CallKey& b) {
+    if (a.first != b.first) return a.first < b.first;
+    if (a.second == nullptr || b.second == nullptr) return a.second == nullptr && b.second != nullptr;
+    return *a.second < *b.second;
+  };
+  std::map<CallKey, std::int32_t, decltype(byName)> calls(byName);  // {old index, physical function} -> new
   std::vector<CallKey> recordCalls;
   for (const Raw& r : raws) {
     if (r.function.name != nullptr) names.insert(*r.function.name);
