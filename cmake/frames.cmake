@@ -35,10 +35,10 @@ if(SS_TESTS)
 endif()
 
 # Space the executables reserve for their table; the tool fails the link when a table outgrows it.
-# The device binary's table takes about 0.85 MiB, of which the whole inline chains take 0.2; the
+# The device binary's table takes about 0.81 MiB, of which the whole inline chains take 0.21; the
 # installed device tree stays within 3 MiB. Unoptimised test binaries take more.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
-  set(SS_FRAME_TABLE_BYTES 890880 CACHE STRING "Bytes reserved for the frame table")
+  set(SS_FRAME_TABLE_BYTES 880640 CACHE STRING "Bytes reserved for the frame table")
 else()
   set(SS_FRAME_TABLE_BYTES 4194304 CACHE STRING "Bytes reserved for the frame table")
 endif()
