@@ -36,9 +36,12 @@ endif()
 
 # Space the executables reserve for their table; the tool fails the link when a table outgrows it.
 # The device binary's table takes about 0.81 MiB, of which the whole inline chains take 0.21; the
-# installed device tree stays within 3 MiB. Unoptimised test binaries take more.
-if(CMAKE_BUILD_TYPE STREQUAL "Release")
+# installed device tree stays within 3 MiB. The host's 64-bit code and unoptimised test binaries
+# take more.
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CROSSCOMPILING)
   set(SS_FRAME_TABLE_BYTES 880640 CACHE STRING "Bytes reserved for the frame table")
+elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
+  set(SS_FRAME_TABLE_BYTES 1179648 CACHE STRING "Bytes reserved for the frame table")
 else()
   set(SS_FRAME_TABLE_BYTES 4194304 CACHE STRING "Bytes reserved for the frame table")
 endif()
