@@ -120,6 +120,7 @@ order_rows() {
   PLUGIN=$binary
   rss_case "rss-order-$label"
   sessions "user0 pts/0 2024-03-09T14:00:00"
+  EMU=$emu
   request 'GET /systemstate HTTP/1.1\r\n\r\n'
   sessions "${s_lines[@]}"
   EMU="/usr/bin/time -f %M -o $C/rss $emu"
