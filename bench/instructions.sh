@@ -5,7 +5,7 @@
 # that says so is rendered with its stack frame), an unreadable request and an update with a
 # malformed body (500 answers with the frames of their coded errors), all with fixed fake command
 # outputs so that the figures repeat. With PROFILE_DIR set, each answer's callgrind profile (symbol
-# names as linked) is kept there as NAME.cg. Usage: instructions.sh PLUGIN [--check|--write]
+# names as linked) is kept there as NAME.cg; TRACE_DIR: see measure. Usage: instructions.sh PLUGIN [--check|--write]
 #   --check  compare with bench/instructions.txt; fail when a figure grew by more than 20 % or
 #            an answer takes more than 1.5 M instructions
 #   --write  store the figures in bench/instructions.txt
@@ -13,12 +13,27 @@ set -euo pipefail
 PLUGIN=$(realpath "$1")
 mode=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
-EMU=""
+EMU=${TRACE_DIR:+qemu-arm}  # the runs between the measured ones
+plain_emu=$EMU
 source "$here/../tests/e2e/lib.sh"
 
 # measure NAME: runs `run` (with what follows on standard input) under callgrind; prints the total.
+# With TRACE_DIR set, runs it under qemu-arm instead (a 32-bit ARM PLUGIN), which writes each code
+# block it translates and each it executes, with the symbol it lies in, to TRACE_DIR/NAME.trace;
+# prints the instructions executed.
 measure() {
   local out=$WORK/$1.cg
+  if [ -n "${TRACE_DIR:-}" ]; then
+    local trace=$TRACE_DIR/$1.trace
+    EMU="$(command -v qemu-arm) -d in_asm,exec,nochain -D $trace"
+    shift
+    "$@"
+    EMU=$plain_emu
+    # Instructions: those of each block ("IN:", then one line per instruction), once per run of it.
+    awk '/^IN:/ { start = "" } /^0x[0-9a-f]+:/ { if (start == "") start = substr($1, 3, 8); size[start]++ }
+      /^Trace / { split($4, f, "/"); total += size[f[2]] } END { print total + 0 }' "$trace"
+    return
+  fi
   EMU="valgrind --tool=callgrind --trace-children=no --demangle=no --callgrind-out-file=$out"
   shift
   "$@"

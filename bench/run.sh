@@ -100,6 +100,47 @@ table_reserved=$((16#$table_reserved))
 table_size=$(od -An -tu4 -j $((16#$table_offset + 56)) -N4 "$arm" | tr -d ' ')
 mib() { awk -v s="$1" 'BEGIN {printf "%.2f", s / 1048576}'; }
 
+# 5. What the link order gains: the same binaries linked again without it (and given their frame
+# tables), the unreadable request and the collection that reports a change on each. The ARM figures
+# come from qemu-arm: the instructions the device binary executes, and the emulator's peak, which
+# holds the pages of the binary that the answer touches.
+unordered() {
+  local main=$1/src/main
+  (cd "$main" && eval "$(sed -e 's#--symbol-ordering-file=[^ ]*#--symbol-ordering-file=/dev/null#' \
+    -e "s# -o systemstate_agent_plugin # -o $2 #" CMakeFiles/systemstate_agent_plugin.dir/link.txt)")
+  "$1/frame_table_tool" "$2"
+}
+unordered "$build/release" "$bench/host-unordered"
+unordered "$build/armhf" "$bench/arm-unordered"
+order_rows() {
+  local label=$1 binary=$2 emu=$3 counts unreadable collection
+  if [ -n "$emu" ]; then
+    mkdir -p "$bench/traces"
+    counts=$(TRACE_DIR=$bench/traces bench/instructions.sh "$binary")
+  else
+    counts=$(bench/instructions.sh "$binary")
+  fi
+  PLUGIN=$binary
+  rss_case "rss-order-$label"
+  sessions "user0 pts/0 2024-03-09T14:00:00"
+  EMU=$emu
+  request 'GET /systemstate HTTP/1.1\r\n\r\n'
+  sessions "${s_lines[@]}"
+  EMU="/usr/bin/time -f %M -o $C/rss $emu"
+  request 'GET /systemstate HTTP/1.1\r\n\r\n'
+  collection=$(tail -1 "$C/rss")
+  request 'GARBAGE\r\n\r\n'
+  unreadable=$(tail -1 "$C/rss")
+  EMU=""
+  printf '%s %s %s %s\n' "$(awk '$1 == "collection" {print $2}' <<<"$counts")" \
+    "$(awk '$1 == "unreadable" {print $2}' <<<"$counts")" "$collection" "$unreadable"
+}
+read -r host_c host_u host_rc host_ru < <(order_rows host "$plugin" "")
+read -r hostx_c hostx_u hostx_rc hostx_ru < <(order_rows host-unordered "$bench/host-unordered" "")
+read -r arm_c arm_u arm_rc arm_ru < <(order_rows arm "$arm" "$(command -v qemu-arm)")
+read -r armx_c armx_u armx_rc armx_ru < <(order_rows arm-unordered "$bench/arm-unordered" "$(command -v qemu-arm)")
+PLUGIN=$plugin
+
 printf '| figure | value | target |\n|---|---|---|\n'
 printf '| collection wall time, plugin / floor (%s command lines) | %.2f ms / %.2f ms = %s | <= 1.05 |\n' \
   "$(wc -l <"$bench/lines")" "$plugin_ms" "$floor_ms" "$ratio"
@@ -119,3 +160,8 @@ printf '| peak resident memory, collection, a command prints 1 GB | %s KiB | <= 
 printf '| ARM install tree (stripped binary with its frame table, configuration) | %s bytes (%s MiB) | <= 3 MiB |\n' \
   "$arm_size" "$(mib "$arm_size")"
 printf '| frame table in the ARM binary, used / reserved | %s / %s bytes |  |\n' "$table_size" "$table_reserved"
+order_row() {
+  printf '| %s, with / without the link order: instructions of a collection, of an unreadable request; peak memory of both | %s / %s, %s / %s; %s / %s KiB, %s / %s KiB |  |\n' "$@"
+}
+order_row host "$host_c" "$hostx_c" "$host_u" "$hostx_u" "$host_rc" "$hostx_rc" "$host_ru" "$hostx_ru"
+order_row "ARM (qemu-arm)" "$arm_c" "$armx_c" "$arm_u" "$armx_u" "$arm_rc" "$armx_rc" "$arm_ru" "$armx_ru"

@@ -25,13 +25,21 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT SS_SANITIZE)
   set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
   # Code is placed in the order of cmake/link_order.txt (scripts/link_order.sh), functions the
   # answers run first: an answer then maps a few adjacent pages of code, not pages from all over the
-  # binary. Placing single functions takes a section each and LLVM's linker. The cross compiler
-  # looks for that linker only beside itself, so it finds it through a folder of the build.
+  # binary. The list is made from the device binary; the host binary, which spells a fifth of those
+  # functions differently (size_t, the C library's own), has its own list from its profiles.
+  # Placing single functions takes a section each and LLVM's linker. The cross compiler looks for
+  # that linker only beside itself, so it finds it through a folder of the build. The linker is
+  # silent about listed functions a binary lacks (test binaries lack most); the plugin's link fails
+  # when more than 5 % are missing from it (src/main).
   find_program(SS_LLD NAMES ld.lld REQUIRED)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/linker)
   file(CREATE_LINK ${SS_LLD} ${CMAKE_BINARY_DIR}/linker/ld.lld SYMBOLIC)
   add_compile_options(-ffunction-sections)
-  set(SS_LINK_ORDER ${PROJECT_SOURCE_DIR}/cmake/link_order.txt)
+  if(CMAKE_CROSSCOMPILING)
+    set(SS_LINK_ORDER ${PROJECT_SOURCE_DIR}/cmake/link_order.txt)
+  else()
+    set(SS_LINK_ORDER ${PROJECT_SOURCE_DIR}/cmake/link_order_host.txt)
+  endif()
   add_link_options(-B${CMAKE_BINARY_DIR}/linker -fuse-ld=lld -Wl,--symbol-ordering-file=${SS_LINK_ORDER}
                    -Wl,--no-warn-symbol-ordering)
 endif()

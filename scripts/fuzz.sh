@@ -25,11 +25,12 @@ declare -A max_len=(
   [boot_time]=512
   [uptime]=256
   [last_logged_on]=2048
+  [frame_table]=4096
 )
 targets=("$@")
 if ((${#targets[@]} == 0)); then
   targets=(http_request route_template json_config map_merge line_parser utmp_reader boot_time uptime
-    last_logged_on)
+    last_logged_on frame_table)
 fi
 for t in "${targets[@]}"; do
   [[ -n ${max_len[$t]:-} ]] || { echo "fuzz: unknown target $t" >&2; exit 2; }

@@ -6,7 +6,7 @@ set -euo pipefail
 host_pkgs=(cmake g++ make git file pkg-config clang-format
   libboost-dev libre2-dev nlohmann-json3-dev libmd-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libdw-dev libelf-dev lld
+  libdw-dev libelf-dev lld llvm
   clang libclang-rt-14-dev
   g++-arm-linux-gnueabihf qemu-user
   hyperfine valgrind time util-linux

@@ -50,16 +50,17 @@ echo "$version"
 grep -q "^{\"name\":\"$name\",.*\"product_version\":\"$(dpkg-deb -f "$deb" Version)\"" <<<"$version" ||
   fail "Version record does not match the package"
 
-# answer BINARY: the answer to an empty request, which fails in the listener with a coded error.
+# answer BINARY [REQUEST CODE]: the answer to a request (by default an empty one, which fails in the
+# listener), a 500 with the error code CODE (by default the listener's).
 answer() {
   rm -rf "$tmp/state"
   mkdir "$tmp/state"
   cp "$cfg" "$tmp/state/"
-  $emulator "$1" "$tmp/state/${name}_cfg.json" "$tmp/state/$name.log" </dev/null >"$tmp/response" 2>"$tmp/stderr" ||
+  printf "${2:-}" | $emulator "$1" "$tmp/state/${name}_cfg.json" "$tmp/state/$name.log" >"$tmp/response" 2>"$tmp/stderr" ||
     { cat "$tmp/stderr"; fail "plugin exited non-zero"; }
   response=$(tr -d '\r' <"$tmp/response")
   head -n1 <<<"$response" | grep -q '^HTTP/1.1 500 ' || fail "expected a 500 answer:"$'\n'"$response"
-  grep -qx 'Orvanta-Plugin-Error-Code: ErrSysstateMsgListener' <<<"$response" || fail "error code header missing"
+  grep -qx "Orvanta-Plugin-Error-Code: ${3:-ErrSysstateMsgListener}" <<<"$response" || fail "error code header missing"
 }
 
 echo "== stack frames of a coded error from the stripped binary"
@@ -80,6 +81,23 @@ expected_frames=$(printf '\t\t%s\n\t%s\n' \
   "src/main/entry.cpp:$(line_of src/main/entry.cpp 'return execute(osArgs')")
 echo "$frames"
 [ "$frames" = "$expected_frames" ] || fail "frames differ; expected:"$'\n'"$expected_frames"
+
+echo "== the frames of an update whose body does not decode"
+answer "$bin" 'POST /systemstate/configuration HTTP/1.1\r\nContent-Length: 1\r\n\r\n{' JSONFailedToDeserialize
+# The decoder's caller, the route handler's call of it and the listener's call of the handler,
+# each in the function that makes it, inlined or not.
+frames=$(sed -n '/^JSONFailedToDeserialize$/,$p' <<<"$response" | sed -n '4,7p')
+expected_frames=$(printf '\t\t%s\n\t%s\n' \
+  "common::json::DeserializeSingle(common::json::Target, common::io::Reader&)" \
+  "src/common/json/deserializer.cpp:$(line_of src/common/json/deserializer.cpp 'return DecodeBytes(target, bytes, err, true)')" \
+  "msgl::(anonymous namespace)::sysstateHandler::HandleConfig(common::plugin::protocol::Request&)" \
+  "src/msgl/handler.cpp:$(line_of src/msgl/handler.cpp 'common::json::DeserializeSingle(&update')")
+echo "$frames"
+[ "$frames" = "$expected_frames" ] || fail "frames differ; expected:"$'\n'"$expected_frames"
+for call in "src/msgl/listener.cpp:$(line_of src/msgl/listener.cpp 'request->Route->Handle(*request)')" \
+  "src/common/app/cli.cpp:$(line_of src/common/app/cli.cpp 'return cli.Default(parsed.rest)')"; do
+  grep -qx $'\t'"$call" <<<"$response" || fail "no frame at $call"
+done
 ! grep -q "$root" "$tmp/response" || fail "the build folder shows in the answer"
 
 echo "== the same binary without its frame table"

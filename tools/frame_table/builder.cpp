@@ -6,11 +6,18 @@
 #include <cstring>
 #include <map>
 #include <stdexcept>
+#include <tuple>
 
 namespace frame_table {
 namespace {
 
 constexpr const char* kSection = ".ss_frames";
+
+bool HasFlag(Dwarf_Die* die, unsigned int name) {
+  Dwarf_Attribute attr;
+  bool flag = false;
+  return dwarf_attr(die, name, &attr) != nullptr && dwarf_formflag(&attr, &flag) == 0 && flag;
+}
 
 }  // namespace
 
@@ -82,36 +89,33 @@ void Builder::ReadSymbols() {
     if (a.global != b.global) return !a.global;
     return a.name > b.name;
   });
+  // Without symbols every frame would read "unknown".
+  if (symbols.empty())
+    throw std::runtime_error("the binary has no function symbols (linked with -s, or stripped)");
+  std::vector<std::string> demangled;
   for (const Symbol& s : symbols) {
+    demangled.push_back(s.name);
     functions_.Paint(s.lo, s.hi, Function{Name(s.name), -1});
+    symbols_.Paint(s.lo, s.hi, Name(s.name));
     functionBounds_.insert({s.lo, s.hi});
   }
+  functionNames_.LearnSymbols(std::move(demangled));
 }
 
 void Builder::ReadDebugInformation() {
   Dwarf* dwarf = dwarf_begin_elf(elf_, DWARF_C_READ, nullptr);
-  if (dwarf == nullptr) return;  // no debug information: names from the symbol table alone
-  Dwarf_Off offset = 0;
-  Dwarf_Off next = 0;
-  std::size_t headerSize = 0;
+  // Without it every frame would read "unknown:0".
+  if (dwarf == nullptr) throw std::runtime_error("the binary has no debug information (compile with -g)");
+  Dwarf_CU* unit = nullptr;
+  Dwarf_Die cu;
+  std::uint8_t unitType = 0;
   std::vector<Inline> inlines;
-  while (dwarf_nextcu(dwarf, offset, &next, &headerSize, nullptr, nullptr, nullptr) == 0) {
-    Dwarf_Die cu;
-    if (dwarf_offdie(dwarf, offset + headerSize, &cu) != nullptr) {
-      Dwarf_Attribute folder;
-      const char* compDir = dwarf_attr(&cu, DW_AT_comp_dir, &folder) ? dwarf_formstring(&folder) : nullptr;
-      unitFolder_ = compDir ? compDir : "";
-      ReadLines(&cu);
-      Dwarf_Files* files = nullptr;
-      std::size_t fileCount = 0;
-      if (dwarf_getsrcfiles(&cu, &files, &fileCount) != 0) files = nullptr;
-      const std::size_t callsBefore = callReturns_.size();
-      functionNames_.ReadUnit(&cu);
-      Walk(&cu, files, Scope{nullptr, -1, 0}, inlines);
-      if (callReturns_.size() != callsBefore) MarkCallSiteCode(&cu);
-    }
-    offset = next;
+  bool described = false;
+  while (dwarf_get_units(dwarf, unit, &unit, nullptr, &unitType, &cu, nullptr) == 0) {
+    described |= ReadUnit(&cu, unitType, inlines);
   }
+  dwarf_end(dwarf);
+  if (!described) throw std::runtime_error("the binary has no line information (compile with -g)");
   // Inner inlined calls cover the calls they lie in.
   std::stable_sort(inlines.begin(), inlines.end(),
                    [](const Inline& a, const Inline& b) { return a.depth < b.depth; });
@@ -119,7 +123,40 @@ void Builder::ReadDebugInformation() {
     if (InCode(in.lo, in.hi)) functions_.Paint(in.lo, in.hi, Function{in.name, in.call});
   }
   std::sort(callSiteCode_.begin(), callSiteCode_.end());
-  dwarf_end(dwarf);
+}
+
+bool Builder::ReadUnit(Dwarf_Die* cu, std::uint8_t unitType, std::vector<Inline>& inlines) {
+  Dwarf_Attribute attr;
+  // Units whose contents live elsewhere would leave their code without frames, silently.
+  if (unitType == DW_UT_skeleton || unitType == DW_UT_split_compile ||
+      dwarf_attr(cu, DW_AT_GNU_dwo_name, &attr) != nullptr) {
+    throw std::runtime_error(
+        "split debug information (-gsplit-dwarf) is not supported: its units are not in the binary");
+  }
+  const char* producer = dwarf_attr(cu, DW_AT_producer, &attr) ? dwarf_formstring(&attr) : nullptr;
+  if (producer != nullptr && std::strncmp(producer, "GNU GIMPLE", 10) == 0) {
+    throw std::runtime_error(
+        "link-time optimised units (-flto) are not supported: they lack lines and scopes");
+  }
+  const int tag = dwarf_tag(cu);
+  if (tag != DW_TAG_compile_unit) return false;
+  const char* compDir = dwarf_attr(cu, DW_AT_comp_dir, &attr) ? dwarf_formstring(&attr) : nullptr;
+  unitFolder_ = compDir ? compDir : "";
+  unitCode_.clear();
+  Dwarf_Addr base = 0;
+  Dwarf_Addr lo = 0;
+  Dwarf_Addr hi = 0;
+  for (ptrdiff_t off = 0; (off = dwarf_ranges(cu, off, &base, &lo, &hi)) > 0;) {
+    if (InCode(lo, hi)) unitCode_.push_back({lo, hi});
+  }
+  std::sort(unitCode_.begin(), unitCode_.end());
+  const bool lines = ReadLines(cu);
+  Dwarf_Files* files = nullptr;
+  std::size_t fileCount = 0;
+  if (dwarf_getsrcfiles(cu, &files, &fileCount) != 0) files = nullptr;
+  functionNames_.ReadUnit(cu);
+  Walk(cu, files, Scope{nullptr, -1, 0, nullptr}, inlines);
+  return lines;
 }
 
 Table Builder::Build(std::uint64_t linkAddress) {
@@ -165,12 +202,27 @@ Table Builder::Build(std::uint64_t linkAddress) {
   // Only what the records reach goes into the table.
   std::set<std::string> names;
   std::set<std::string> paths;
-  std::map<std::int32_t, std::int32_t> calls;  // old index -> new
+  // An inlined call of a function whose code the compiler split (a cold part) lies in the part
+  // that holds the address: calls are told apart by that part's symbol.
+  using CallKey = std::pair<std::int32_t, const std::string*>;
+  // By the function's name, not where it is kept, so that the table is the same on every run.
+  auto byName = [](const CallKey& a, const CallKey& b) {
+    if (a.first != b.first) return a.first < b.first;
+    if (a.second == nullptr || b.second == nullptr) return a.second == nullptr && b.second != nullptr;
+    return *a.second < *b.second;
+  };
+  std::map<CallKey, std::int32_t, decltype(byName)> calls(byName);  // {old index, physical function} -> new
+  std::vector<CallKey> recordCalls;
   for (const Raw& r : raws) {
     if (r.function.name != nullptr) names.insert(*r.function.name);
     if (r.position.file != nullptr) paths.insert(*r.position.file);
-    for (std::int32_t c = r.function.inlined; c >= 0 && !calls.count(c); c = calls_[c].caller) {
-      calls.emplace(c, 0);
+    const std::optional<const std::string*> symbol = symbols_.At(r.address);
+    const std::string* physical = symbol ? *symbol : nullptr;
+    recordCalls.push_back({r.function.inlined, physical});
+    for (std::int32_t c = r.function.inlined; c >= 0 && !calls.count({c, physical}); c = calls_[c].caller) {
+      calls.emplace(CallKey{c, physical}, 0);
+      const std::string* in = calls_[c].function != nullptr ? calls_[c].function : physical;
+      if (in != nullptr) names.insert(*in);
       if (calls_[c].file != nullptr) paths.insert(*calls_[c].file);
     }
   }
@@ -183,23 +235,31 @@ Table Builder::Build(std::uint64_t linkAddress) {
     return s == nullptr ? -1
                         : static_cast<std::int32_t>(std::lower_bound(v.begin(), v.end(), *s) - v.begin());
   };
-  std::int32_t next = 0;
-  for (auto& [old, now] : calls) now = next++;
-  for (const auto& [old, now] : calls) {
-    const InlineCall& c = calls_[old];
-    table.inlined.push_back({c.caller < 0 ? -1 : calls.at(c.caller), id(table.paths, c.file), c.line});
+  // Callers come first (their keys are smaller), so each call's caller has its index already.
+  // Calls alike in all they show, such as the copies of an unrolled loop, share an entry.
+  std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::uint32_t>, std::int32_t> alike;
+  for (auto& [key, now] : calls) {
+    const InlineCall& c = calls_[key.first];
+    const InlinedCall entry{c.caller < 0 ? -1 : calls.at({c.caller, key.second}),
+                            id(table.names, c.function != nullptr ? c.function : key.second),
+                            id(table.paths, c.file), c.line};
+    auto [it, added] = alike.try_emplace({entry.caller, entry.name, entry.file, entry.line},
+                                         static_cast<std::int32_t>(table.inlined.size()));
+    if (added) table.inlined.push_back(entry);
+    now = it->second;
   }
-  for (const Raw& r : raws) {
+  for (std::size_t i = 0; i < raws.size(); ++i) {
+    const Raw& r = raws[i];
     table.records.push_back({r.address, id(table.names, r.function.name), id(table.paths, r.position.file),
-                             r.position.line, r.function.inlined < 0 ? -1 : calls.at(r.function.inlined)});
+                             r.position.line, r.function.inlined < 0 ? -1 : calls.at(recordCalls[i])});
   }
   return table;
 }
 
-void Builder::ReadLines(Dwarf_Die* cu) {
+bool Builder::ReadLines(Dwarf_Die* cu) {
   Dwarf_Lines* lines = nullptr;
   std::size_t count = 0;
-  if (dwarf_getsrclines(cu, &lines, &count) != 0) return;
+  if (dwarf_getsrclines(cu, &lines, &count) != 0) return false;
   for (std::size_t i = 0; i + 1 < count; ++i) {
     Dwarf_Line* line = dwarf_onesrcline(lines, i);
     bool endSequence = false;
@@ -212,14 +272,19 @@ void Builder::ReadLines(Dwarf_Die* cu) {
     int lineNo = 0;
     dwarf_lineno(line, &lineNo);
     const char* file = dwarf_linesrc(line, nullptr, nullptr);
-    // The rows come sorted by address, not by sequence: a row's range never runs past the end
-    // of the function it lies in into code another sequence describes.
+    // The rows come sorted by address, not by sequence, the end of a sequence before a row at the
+    // same address: a row at the end of its sequence describes no code, and no row reaches past
+    // the unit's code into code that another unit describes.
+    auto range = std::upper_bound(unitCode_.begin(), unitCode_.end(), std::pair{lo, UINT64_MAX});
+    if (range == unitCode_.begin() || lo >= std::prev(range)->second) continue;
+    hi = std::min(hi, std::prev(range)->second);
     if (auto bound = functionBounds_.upper_bound(lo); bound != functionBounds_.end())
       hi = std::min(hi, *bound);
     // Code the linker dropped keeps its lines near address 0.
     if (!InCode(lo, hi) || file == nullptr || lineNo <= 0) continue;
     positions_.Paint(lo, hi, Position{Path(file), static_cast<std::uint32_t>(lineNo)});
   }
+  return count != 0;
 }
 
 void Builder::Walk(Dwarf_Die* parent, Dwarf_Files* files, const Scope& scope, std::vector<Inline>& inlines) {
@@ -231,7 +296,10 @@ void Builder::Walk(Dwarf_Die* parent, Dwarf_Files* files, const Scope& scope, st
       Dwarf_Addr entry = 0;
       std::optional<Function> symbol;
       if (dwarf_lowpc(&child, &entry) == 0) symbol = functions_.At(entry);
-      Walk(&child, files, Scope{symbol ? symbol->name : nullptr, -1, 0}, inlines);
+      if (HasFlag(&child, DW_AT_call_all_calls) || HasFlag(&child, DW_AT_GNU_all_call_sites)) {
+        MarkCallSiteCode(&child);
+      }
+      Walk(&child, files, Scope{symbol ? symbol->name : nullptr, -1, 0, nullptr}, inlines);
     } else if (tag == DW_TAG_call_site || tag == DW_TAG_GNU_call_site) {
       AddCallSite(&child);
     } else if (tag == DW_TAG_inlined_subroutine) {
@@ -242,10 +310,11 @@ void Builder::Walk(Dwarf_Die* parent, Dwarf_Files* files, const Scope& scope, st
       if (dwarf_attr(&child, DW_AT_call_line, &attr) != nullptr) dwarf_formudata(&attr, &callLine);
       const char* file = files != nullptr ? dwarf_filesrc(files, callFile, nullptr, nullptr) : nullptr;
       const auto call = static_cast<std::int32_t>(calls_.size());
-      calls_.push_back({scope.call, file ? Path(file) : nullptr, static_cast<std::uint32_t>(callLine)});
-      const Scope inner{scope.function, call, scope.depth + 1};
+      calls_.push_back(
+          {scope.call, scope.inner, file ? Path(file) : nullptr, static_cast<std::uint32_t>(callLine)});
       const std::string* name =
           Name(functionNames_.Qualified(&child, scope.function != nullptr ? *scope.function : ""));
+      const Scope inner{scope.function, call, scope.depth + 1, name};
       Dwarf_Addr base = 0;
       Dwarf_Addr lo = 0;
       Dwarf_Addr hi = 0;
@@ -287,12 +356,13 @@ void Builder::AddCallSite(Dwarf_Die* die) {
   }
 }
 
-// Code of a unit whose calls are all described (optimised code): only its call sites need records.
-void Builder::MarkCallSiteCode(Dwarf_Die* cu) {
+// Code of a function whose calls are all described (optimised code): only its call sites need
+// records. Elsewhere a call without a description must still find its own line.
+void Builder::MarkCallSiteCode(Dwarf_Die* function) {
   Dwarf_Addr base = 0;
   Dwarf_Addr lo = 0;
   Dwarf_Addr hi = 0;
-  for (ptrdiff_t off = 0; (off = dwarf_ranges(cu, off, &base, &lo, &hi)) > 0;) {
+  for (ptrdiff_t off = 0; (off = dwarf_ranges(function, off, &base, &lo, &hi)) > 0;) {
     if (InCode(lo, hi)) callSiteCode_.push_back({lo, hi});
   }
 }

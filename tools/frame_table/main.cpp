@@ -1,6 +1,8 @@
 // Writes the frame table of a linked executable into the section it reserves for it.
 // Usage: frame_table EXECUTABLE
-// An executable without the section (it does not link the code that reads frames) is left alone.
+// An executable without the section (it does not link the code that reads frames) is left alone;
+// one that has it but not what the table is made of (symbols, debug information in full units)
+// is removed, and the tool fails.
 #include <fcntl.h>
 #include <libelf.h>
 #include <unistd.h>
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
     return frame_table::Run(argv[1]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "frame_table: %s: %s\n", argv[1], e.what());
+    // No binary whose errors would show no frames, and none that a later build takes as done.
+    unlink(argv[1]);
     return 1;
   }
 }

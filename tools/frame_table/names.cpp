@@ -4,7 +4,9 @@
 #include <dwarf.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace frame_table {
@@ -13,7 +15,22 @@ std::string Demangle(const char* name) {
   int status = 0;
   std::unique_ptr<char, decltype(&std::free)> d(abi::__cxa_demangle(name, nullptr, nullptr, &status),
                                                 &std::free);
-  return status == 0 && d ? std::string(d.get()) : std::string(name);
+  return status == 0 && d ? OneLambdaForm(d.get()) : std::string(name);
+}
+
+std::string OneLambdaForm(std::string name) {
+  for (std::size_t at; (at = name.find("{lambda(")) != std::string::npos;) {
+    int depth = 0;
+    std::size_t close = at + 7;
+    for (; close < name.size(); ++close) {
+      if (name[close] == '(') ++depth;
+      if (name[close] == ')' && --depth == 0) break;
+    }
+    const std::size_t end = name.find('}', close);
+    if (end == std::string::npos) break;
+    name.replace(at, end - at + 1, "<lambda>");
+  }
+  return name;
 }
 
 std::string Relative(const char* path, const std::string& unitFolder) {
@@ -84,7 +101,11 @@ std::string FunctionNames::Qualified(Dwarf_Die* die, const std::string& fallback
   bool external = false;
   if (scope.empty() && dwarf_attr_integrate(die, DW_AT_external, &attr) != nullptr)
     dwarf_formflag(&attr, &external);
-  if (scope.empty() && !external) scope = fallback;
+  if (scope.empty() && !external) {
+    scope = fallback;
+    // Without scopes (level 1) an operator() without linkage name is a lambda's, as it reads with them.
+    if (name != nullptr && std::strcmp(name, "operator()") == 0) scope = Join(scope, "<lambda>");
+  }
   return Join(scope, name != nullptr ? name : "{unnamed}");
 }
 
@@ -127,7 +148,36 @@ std::string FunctionNames::Function(Dwarf_Die* die) {
   if (dwarf_tag(die) == DW_TAG_subprogram && dwarf_lowpc(die, &entry) == 0) {
     if (const std::string* symbol = symbolAt_(entry)) return *symbol;
   }
-  return Qualified(die, "");
+  // A demangled linkage name ends in its parameters; "(anonymous namespace)" is no signature.
+  std::string name = Qualified(die, "");
+  return name.ends_with(')') || name.ends_with(") const") ? name : WithSignature(name);
+}
+
+void FunctionNames::LearnSymbols(std::vector<std::string> demangled) { symbols_ = std::move(demangled); }
+
+std::string FunctionNames::WithSignature(const std::string& qualified) {
+  auto [known, added] = signatures_.try_emplace(qualified, qualified);
+  if (!added) return known->second;
+  const std::string key = qualified + "(";
+  for (const std::string& symbol : symbols_) {
+    for (std::size_t at = symbol.find(key); at != std::string::npos; at = symbol.find(key, at + 1)) {
+      // Not the end of a longer name.
+      if (at != 0 && std::string_view(" <,(*&").find(symbol[at - 1]) == std::string_view::npos) continue;
+      int depth = 0;
+      std::size_t close = at + qualified.size();
+      for (; close < symbol.size(); ++close) {
+        if (symbol[close] == '(') ++depth;
+        if (symbol[close] == ')' && --depth == 0) break;
+      }
+      if (close == symbol.size()) continue;
+      std::size_t end = close + 1;
+      if (symbol.compare(end, 6, " const") == 0) end += 6;
+      // The scope of an entity local to the function, not a call of it.
+      if (symbol.compare(end, 2, "::") != 0) continue;
+      return known->second = symbol.substr(at, end - at);
+    }
+  }
+  return qualified;
 }
 
 }  // namespace frame_table

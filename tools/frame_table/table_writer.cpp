@@ -182,6 +182,7 @@ std::vector<unsigned char> Encode(const Table& table) {
     const InlinedCall& c = table.inlined[i];
     if (i % kInlinedPerBlock == 0) inlinedIndex.U32(inlinedStream.Size());
     inlinedStream.Varint(c.caller < 0 ? 0 : i - static_cast<std::size_t>(c.caller));
+    inlinedStream.Varint(static_cast<std::uint32_t>(c.name + 1));
     inlinedStream.Varint(static_cast<std::uint32_t>(c.file + 1));
     inlinedStream.Varint(c.line);
   }

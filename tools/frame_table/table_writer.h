@@ -17,9 +17,10 @@ struct Record {
 };
 
 // A call whose code the compiler inlined: the call that holds it (-1: the physical function),
-// and the position of the call.
+// the function the call lies in and the position of the call.
 struct InlinedCall {
   std::int32_t caller;
+  std::int32_t name;
   std::int32_t file;
   std::uint32_t line;
 };

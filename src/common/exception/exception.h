@@ -22,9 +22,10 @@ class Stack {
   std::vector<std::uintptr_t> pcs_;
 };
 
-// Appends one frame: "\t\t" function "\n\t" file ":" line "\n"; "unknown", "unknown", 0 when
-// the address cannot be resolved.
-void formatStack(std::string& out, std::uintptr_t pc);
+// Appends the frames of a return address: "\t\t" function "\n\t" file ":" line "\n" for the
+// function that made the call, then, with `wholeChain`, for each function it was inlined into,
+// outward; "unknown", "unknown", 0 when the address cannot be resolved.
+void formatStack(std::string& out, std::uintptr_t pc, bool wholeChain = true);
 
 // Captures up to `max` return addresses, skipping `skip` frames above the caller of this function.
 std::vector<std::uintptr_t> CaptureCallers(int skip, int max = 32);

@@ -16,9 +16,12 @@
 //   bytes in all, compressed as tokens: varint (length << 1), then that many bytes; or varint
 //   (length << 1 | 1), then the varint distance back in the block's text to copy them from;
 // - inlined calls: a u32 offset for each block of kInlinedPerBlock calls, from the end of these
-//   offsets, then the blocks. Each call is three varints: how many calls before it is the call
-//   that its code is inlined in (0: none, the call lies in the physical function), the file id of
-//   the call plus one, its line. A call's own code is inlined into calls listed before it.
+//   offsets, then the blocks. Each call is four varints: how many calls before it is the call
+//   that its code is inlined in (0: none, the call lies in the physical function), the name id of
+//   the function the call lies in plus one, the file id of the call plus one, its line. A call's
+//   own code is inlined into calls listed before it.
+// Each part ends where the next begins: blocks, records, names, paths, inlined calls, in this
+// order; a block of a part ends where the next block of that part begins.
 // Addresses in records are offsets from `base`; `linkAddress` is where the linker put the table,
 // so the distance to where it is at run time tells how far the binary was moved when loaded.
 #include <cstdint>
@@ -26,9 +29,9 @@
 namespace common::exception::frames {
 
 inline constexpr std::uint32_t kMagic = 0x54465353;  // "SSFT"
-inline constexpr std::uint32_t kVersion = 1;
+inline constexpr std::uint32_t kVersion = 2;
 inline constexpr std::uint32_t kRecordsPerBlock = 16;
-inline constexpr std::uint32_t kStringsPerBlock = 16;
+inline constexpr std::uint32_t kStringsPerBlock = 32;
 inline constexpr std::uint32_t kMaxStringBlock = 8192;
 inline constexpr std::uint32_t kInlinedPerBlock = 16;
 

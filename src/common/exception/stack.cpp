@@ -1,7 +1,5 @@
 #include <unwind.h>
 
-#include <charconv>
-
 #include "common/exception/exception.h"
 #include "common/exception/frame_table.h"
 
@@ -38,28 +36,17 @@ _Unwind_Reason_Code OnFrame(_Unwind_Context* context, void* data) {
   return pcs;
 }
 
-void formatStack(std::string& out, std::uintptr_t pc) {
-  frames::Location location;
+void formatStack(std::string& out, std::uintptr_t pc, bool wholeChain) {
   // Resolve the call instruction, not the return address after it.
-  if (pc == 0 || !frames::Lookup(pc - 1, location)) location = {};
-  out += "\t\t";
-  if (!frames::AppendName(out, location.name)) out += "unknown";
-  out += "\n\t";
-  if (!frames::AppendPath(out, location.file)) {
-    out += "unknown";
-    location.line = 0;
-  }
-  out += ':';
-  char digits[12];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, location.line).ptr);
-  out += '\n';
+  frames::AppendFrames(frames::Table::Own(), out, pc == 0 ? 0 : pc - 1, wholeChain);
 }
 
 void Stack::Format(std::string& out, char verb, bool plus) const {
   if (verb != 'v' || pcs_.empty()) return;
-  formatStack(out, pcs_[0]);
+  // Without "+" only the caller of New: the innermost frame of entry 0.
+  formatStack(out, pcs_[0], plus);
   if (!plus) return;
-  for (std::size_t i = 1; i < pcs_.size(); ++i) formatStack(out, pcs_[i]);
+  for (std::size_t i = 1; i < pcs_.size(); ++i) formatStack(out, pcs_[i], true);
 }
 
 }  // namespace common::exception

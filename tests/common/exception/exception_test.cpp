@@ -99,23 +99,22 @@ TEST(ExceptionTest, AttributesRenderSortedAndOnlyWhenPresent) {
             "Code\n");
 }
 
-TEST(ExceptionTest, FramesNameQualifiedFunctionsRelativeFilesAndCallLines) {
+TEST(ExceptionTest, FramesNameEveryInlinedCallWithItsFunctionFileAndLine) {
   const int callLine = __LINE__ + 1;
   auto err = RaiseInInlinedLambda();
   const std::string file = "\n\ttests/common/exception/exception_test.cpp:";
   const std::string scope = "common::exception::(anonymous namespace)::";
-#ifdef NDEBUG
-  // Optimised builds carry the scopes of declarations, the lambda's class among them.
-  const std::string lambda = "RaiseInInlinedLambda()::<lambda>::operator()";
-#else
-  // The others carry functions and lines alone: the lambda is named in the function it lies in.
-  const std::string lambda = "RaiseInInlinedLambda()::operator()";
-#endif
+  // The lambda's code lies in the function that holds it, which the test body calls.
   EXPECT_THAT(
       Render(err, "%+v"),
-      StartsWith("Inlined\n\t\t" + scope + lambda + file + std::to_string(kLambdaLine) + "\n\t\t" + scope +
-                 "ExceptionTest_FramesNameQualifiedFunctionsRelativeFilesAndCallLines_Test::TestBody()" +
+      StartsWith("Inlined\n\t\t" + scope + "RaiseInInlinedLambda()::<lambda>::operator()" + file +
+                 std::to_string(kLambdaLine) + "\n\t\t" + scope + "RaiseInInlinedLambda()" + file +
+                 std::to_string(kLambdaLine + 1) + "\n\t\t" + scope +
+                 "ExceptionTest_FramesNameEveryInlinedCallWithItsFunctionFileAndLine_Test::TestBody()" +
                  file + std::to_string(callLine) + "\n"));
+  // Without "+" the function that called New alone.
+  EXPECT_EQ(Render(err, "%v"), "Inlined\n\t\t" + scope + "RaiseInInlinedLambda()::<lambda>::operator()" +
+                                   file + std::to_string(kLambdaLine) + "\n");
 }
 
 TEST(ExceptionTest, AddressesOutsideTheTableReadUnknown) {

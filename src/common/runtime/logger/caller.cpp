@@ -28,7 +28,7 @@ struct Level {
 
 std::string PathOf(std::uint32_t file) {
   std::string path;
-  frames::AppendPath(path, file);
+  frames::Table::Own()->AppendPath(path, file);
   return path;
 }
 
@@ -49,12 +49,13 @@ bool Count(Walk& walk, const Level& level, bool atAnchor) {
 // The levels of one physical frame, innermost first: the position of the call instruction, then
 // each inlined call it lies in, outward. Where the table has no entry, one level without a file.
 bool VisitFrame(Walk& walk, std::uintptr_t pc, bool atAnchor) {
+  const std::optional<frames::Table>& table = frames::Table::Own();
   frames::Location location;
-  if (!frames::Lookup(pc - 1, location)) return Count(walk, Level{0, 0}, atAnchor);
+  if (!table || !table->Lookup(pc - 1, location)) return Count(walk, Level{0, 0}, atAnchor);
   if (Count(walk, Level{location.file, location.line}, atAnchor)) return true;
   for (std::uint32_t call = location.inlined; call != 0;) {
     frames::Location site;
-    if (!frames::InlinedCall(call, site)) break;
+    if (!table->InlinedCall(call, site)) break;
     if (Count(walk, Level{site.file, site.line}, atAnchor)) return true;
     call = site.inlined;
   }
