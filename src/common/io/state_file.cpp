@@ -45,9 +45,9 @@ std::string Distrust(int dir, const struct stat& link) {
 }  // namespace
 
 // A FIFO would block the plugin, a device never end.
-Error NotRegularFile(const std::string& path, const struct stat& st) {
+Error NotRegularFile(const std::string& path, const struct stat& st, bool reading) {
   if (S_ISREG(st.st_mode)) return nullptr;
-  if (S_ISDIR(st.st_mode)) return Failed("open", path, EISDIR);
+  if (S_ISDIR(st.st_mode)) return Failed(reading ? "read" : "open", path, EISDIR);
   if (S_ISLNK(st.st_mode)) return Failed("open", path, ELOOP, "not following a symbolic link");
   return Failed("open", path, EINVAL, "not a regular file");
 }
@@ -84,9 +84,10 @@ std::pair<StatePath, Error> ResolveStatePath(const std::string& path, const char
 
 std::pair<UniqueFd, Error> OpenStateFile(int dir, const std::string& name, const std::string& shownAs,
                                          int flags, mode_t mode) {
+  const bool reading = (flags & O_ACCMODE) == O_RDONLY;
   struct stat st {};
   if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (Error err = NotRegularFile(shownAs, st)) return {UniqueFd(), err};
+    if (Error err = NotRegularFile(shownAs, st, reading)) return {UniqueFd(), err};
   }
   UniqueFd fd(::openat(dir, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode));
   if (!fd) {
@@ -94,7 +95,7 @@ std::pair<UniqueFd, Error> OpenStateFile(int dir, const std::string& name, const
     return {UniqueFd(), Failed("open", shownAs, errno)};
   }
   if (::fstat(fd.get(), &st) != 0) return {UniqueFd(), Failed("stat", shownAs, errno)};
-  if (Error err = NotRegularFile(shownAs, st)) return {UniqueFd(), err};
+  if (Error err = NotRegularFile(shownAs, st, reading)) return {UniqueFd(), err};
   return {std::move(fd), nullptr};
 }
 

@@ -44,8 +44,9 @@ inline std::pair<UniqueFd, common::exception::Error> OpenStateFile(const StatePa
   return OpenStateFile(p.dir.get(), p.name, p.path, flags, mode);
 }
 
-// None when `st` describes a regular file; else the PathError("open", `path`) that refuses it.
-common::exception::Error NotRegularFile(const std::string& path, const struct stat& st);
+// None when `st` describes a regular file; else the PathError that refuses it: "open `path`", or
+// for a folder being read "read `path`: is a directory", as reading one fails.
+common::exception::Error NotRegularFile(const std::string& path, const struct stat& st, bool reading = false);
 
 // The whole file at `path`, resolved and opened as above, when it holds at most `maxBytes`;
 // a larger file fails with a PathError("read", `path`) without being read.

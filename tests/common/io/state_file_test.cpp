@@ -82,19 +82,21 @@ TEST(StateFile, OpensRegularFilesOnlyAndAtOnce) {
   ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
   const struct {
     const char* name;
+    std::string readOp;  // a folder fails as reading one does
     std::string want;
   } cases[] = {
-      {"fifo", "not a regular file"},
-      {"folder", "is a directory"},
-      {"zero", "not a regular file"},
+      {"fifo", "open", "not a regular file"},
+      {"folder", "read", "is a directory"},
+      {"zero", "open", "not a regular file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.Path(c.name);
-    EXPECT_EQ(MessageOf(ReadStateFile(path, 100).second), "open " + path + ": " + c.want);
+    EXPECT_EQ(MessageOf(ReadStateFile(path, 100).second), c.readOp + " " + path + ": " + c.want);
     auto [p, err] = ResolveStatePath(path, "open");
     ASSERT_EQ(err, nullptr);
-    for (const int flags : {O_RDONLY, O_WRONLY | O_CREAT, O_RDWR}) {
+    EXPECT_EQ(MessageOf(OpenStateFile(p, O_RDONLY).second), c.readOp + " " + path + ": " + c.want);
+    for (const int flags : {O_WRONLY | O_CREAT, O_RDWR}) {
       EXPECT_EQ(MessageOf(OpenStateFile(p, flags).second), "open " + path + ": " + c.want);
     }
   }
