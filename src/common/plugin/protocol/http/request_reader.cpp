@@ -33,18 +33,20 @@ class requestReader final : public common::io::ReadCloser {
     parser_.body_limit(kMaxBodyBytes);
   }
 
-  // Reads through the empty line that ends the header.
+  // Reads through the empty line that ends the header. The parser sees the request line only
+  // once it is whole (or the input ended): its version can be judged only at its end, and a
+  // request must get the same answer however its bytes were split.
   Error ReadHeader() {
     for (;;) {
-      if (!pending_.empty()) {
+      if (!pending_.empty() && (eof_ || RequestLineBuffered())) {
         if (consumed_ == 0) WidenVersion();
         const error_code ec = Put();
         if (ec && ec != beast::error::need_more) return HeaderError(ec);
         if (parser_.is_header_done()) return CheckFraming();
       }
+      if (eof_) return Plain(consumed_ + pending_.size() == 0 ? "EOF" : "unexpected EOF");
       if (consumed_ + pending_.size() >= kMaxHeaderBytes) return HeaderTooLarge();
       if (Error err = Fill()) return err;
-      if (eof_) return Plain(consumed_ + pending_.size() == 0 ? "EOF" : "unexpected EOF");
     }
   }
 
@@ -133,6 +135,15 @@ class requestReader final : public common::io::ReadCloser {
     pending_.replace(widenedAt_, 3, "1.1");
   }
 
+  // Whether the request line's end has arrived. Only the bytes added since the last look are
+  // searched, so that a line sent a byte at a time costs no more than one sent whole.
+  bool RequestLineBuffered() {
+    if (consumed_ > 0 || lineBuffered_) return true;
+    lineBuffered_ = pending_.find('\n', searched_) != std::string::npos;
+    searched_ = pending_.size();
+    return lineBuffered_;
+  }
+
   // Hands pending_ to the parser and drops what it took.
   error_code Put() {
     error_code ec;
@@ -190,6 +201,8 @@ class requestReader final : public common::io::ReadCloser {
   beast::request_parser<beast::buffer_body> parser_;
   std::string pending_;
   std::size_t consumed_ = 0;
+  std::size_t searched_ = 0;  // bytes of pending_ known to hold no line end
+  bool lineBuffered_ = false;
   std::size_t widenedAt_ = std::string::npos;  // where WidenVersion replaced the version digits
   std::string widenedFrom_;
   bool eof_ = false;
