@@ -155,13 +155,20 @@ TEST(ReadRequestTest, RejectsBadInputWithClearText) {
   }
 }
 
-// Lines must end in CR LF. A split input is judged only once the header's end arrives, which here
-// it never does.
+// Lines must end in CR LF; and a header cut short is judged as far as it goes, however it came.
 TEST(ReadRequestTest, BareLineFeedIsMalformed) {
-  const std::string input = "GET / HTTP/1.1\n\n";
-  EXPECT_EQ(MessageOf(ReadRequest(std::make_shared<PieceReader>(input, kReadBufferBytes)).second),
-            R"(malformed HTTP version "HTTP/1.1\n")");
-  EXPECT_EQ(MessageOf(ReadRequest(std::make_shared<PieceReader>(input, 1)).second), "unexpected EOF");
+  const struct {
+    std::string input, want;
+  } cases[] = {
+      {"GET / HTTP/1.1\n\n", R"(malformed HTTP version "HTTP/1.1\n")"},
+      {"GET / HTTP/1.1\r\nX A: b\r\n", "malformed HTTP header: bad field"},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t piece : PiecesOf(c.input)) {
+      SCOPED_TRACE(::testing::Message() << c.input << ", pieces of " << piece);
+      EXPECT_EQ(MessageOf(ReadRequest(std::make_shared<PieceReader>(c.input, piece)).second), c.want);
+    }
+  }
 }
 
 TEST(ReadRequestTest, PassesInputErrorsOnUnchanged) {
