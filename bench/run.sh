@@ -89,6 +89,16 @@ malformed_rss_kib=$(peak_rss malformed request 'POST /systemstate/configuration 
 rss_case rss-loud
 truncate -s 1G "$C/fake/who_-b.out"
 loud_rss_kib=$(peak_rss loud request 'GET /systemstate HTTP/1.1\r\n\r\n')
+# Hostile files: a checksum file of 1 GiB that takes no room, and a utmp of 100,000 records
+# (larger than the namespace's /run holds, so it is written there by the case's own step).
+rss_case rss-sparse
+truncate -s 1G "$C/state/$SUM_NAME"
+sparse_rss_kib=$(peak_rss sparse request 'GET /systemstate HTTP/1.1\r\n\r\n')
+rss_case rss-utmp
+cp "$C/utmp" "$C/utmp-big"
+while (($(stat -c %s "$C/utmp-big") < 100000 * 384)); do cat "$C/utmp-big" "$C/utmp-big" >"$C/utmp-2" && mv "$C/utmp-2" "$C/utmp-big"; done
+printf 'mount -o remount,size=64m /run\nhead -c %d "%s" >/run/utmp\n' $((100000 * 384)) "$C/utmp-big" >"$C/prepare"
+utmp_rss_kib=$(peak_rss utmp request 'GET /systemstate HTTP/1.1\r\n\r\n')
 
 # 4. The ARM install tree as the package ships it, and the frame table inside the binary (the
 # table's own size is the u32 at byte 56 of its section).
@@ -157,6 +167,8 @@ printf '| peak resident memory, first collection on a device | %s KiB | <= 3072 
 printf '| peak resident memory, unreadable request / update with a malformed body | %s KiB / %s KiB | <= 3072 KiB |\n' \
   "$unreadable_rss_kib" "$malformed_rss_kib"
 printf '| peak resident memory, collection, a command prints 1 GB | %s KiB | <= 8192 KiB |\n' "$loud_rss_kib"
+printf '| peak resident memory, collection, 1 GiB sparse checksum file | %s KiB | <= 3072 KiB |\n' "$sparse_rss_kib"
+printf '| peak resident memory, collection, utmp of 100,000 records | %s KiB | <= 8192 KiB |\n' "$utmp_rss_kib"
 printf '| ARM install tree (stripped binary with its frame table, configuration) | %s bytes (%s MiB) | <= 3 MiB |\n' \
   "$arm_size" "$(mib "$arm_size")"
 printf '| frame table in the ARM binary, used / reserved | %s / %s bytes |  |\n' "$table_size" "$table_reserved"

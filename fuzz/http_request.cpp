@@ -12,6 +12,7 @@
 
 #include "common/exception/error.h"
 #include "common/io/io.h"
+#include "common/plugin/protocol/http/request_reader.h"
 #include "common/plugin/protocol/http/server.h"
 #include "fuzz/support/check.h"
 #include "fuzz/support/input.h"
@@ -70,6 +71,20 @@ void Answer(protocol::Server& server, const common::io::StringWriter& out, proto
   Check(wire.substr(end + 4) == body, "answer body differs from the body sent");
 }
 
+// However its bytes arrive, a request's header is read alike: the same error, or the same target
+// and fields.
+void SameHeaderWhateverThePieces(const std::string& text) {
+  auto [pieces, err] = protocol::http::ReadRequest(std::make_shared<fuzz::PieceReader>(text));
+  auto [whole, wholeErr] =
+      protocol::http::ReadRequest(std::shared_ptr<common::io::Reader>(common::io::StringReader(text)));
+  Check(common::exception::MessageOf(err) == common::exception::MessageOf(wholeErr),
+        "a request split into pieces is answered otherwise than the same bytes at once");
+  if (pieces != nullptr && whole != nullptr) {
+    Check(pieces->Path == whole->Path && pieces->Headers == whole->Headers,
+          "a request split into pieces reads otherwise than the same bytes at once");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -80,8 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s->RegisterRoutes({std::begin(kRoutes), std::end(kRoutes)});
     return s;
   }();
+  const std::string text(fuzz::AsText(data, size));
+  SameHeaderWhateverThePieces(text);
   auto out = std::make_shared<common::io::StringWriter>();
-  server->SetReqRespStream(std::make_shared<fuzz::PieceReader>(std::string(fuzz::AsText(data, size))), out);
+  server->SetReqRespStream(std::make_shared<fuzz::PieceReader>(text), out);
 
   auto [request, err] = server->ReceiveRequest();
   auto response = protocol::NewResponse();

@@ -1,5 +1,7 @@
 #include "config/cfg_dal.h"
 
+#include "common/exception/exception.h"
+#include "common/json/codes.h"
 #include "common/json/factory.h"
 
 namespace config {
@@ -65,7 +67,10 @@ class cfgDal final : public CfgDal {
       if (err) return {FileLock(), err};
       path = std::move(checksumPath);
     }
-    return FileLock::Acquire(path + ".lock");
+    auto [lock, err] = FileLock::Acquire(path + ".lock");
+    // The lock guards a write: failing it fails the write, with the writer's code.
+    if (err) return {FileLock(), common::exception::New(common::json::kErrJSONFileCreateError, err)};
+    return {std::move(lock), nullptr};
   }
 
  private:
@@ -89,7 +94,9 @@ std::shared_ptr<CfgDal> GetSysStateConfigDal(std::shared_ptr<CfgDalDependencies>
 }
 
 std::pair<std::string, Error> getChecksumFilePath(const std::string& configPath) {
-  const std::size_t at = configPath.find(kConfigFileName);
+  // Only the file's own name: a folder named like it ("…cfg.json.d/") stays what it is.
+  const std::size_t base = configPath.rfind('/') + 1;  // 0 without a folder
+  const std::size_t at = configPath.find(kConfigFileName, base);
   if (at == std::string::npos)
     return {std::string(), common::exception::Plain("Unable to locate checksum file")};
   std::string path = configPath;

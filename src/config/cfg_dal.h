@@ -43,7 +43,8 @@ class CfgDal {
   virtual common::exception::Error SetChecksumConfig(const model::ChecksumConfig& record) = 0;
   // Replaces the configuration file by `map`.
   virtual common::exception::Error SetSysStatePluginMap(const nlohmann::json& map) = 0;
-  // Takes the exclusive lock that guards a read-modify-write of `which` against other processes.
+  // Takes the exclusive lock that guards a read-modify-write of `which` against other processes;
+  // a lock file that cannot be taken (FileLock::Acquire) fails with "ErrJSONFileCreateError".
   virtual std::pair<FileLock, common::exception::Error> LockFile(LockTarget which) = 0;
 };
 
@@ -52,9 +53,10 @@ std::shared_ptr<CfgDal> GetSysStateConfigDal();
 // The file access over the given collaborators.
 std::shared_ptr<CfgDal> GetSysStateConfigDal(std::shared_ptr<CfgDalDependencies> deps);
 
-// The checksum file path: `configPath` with its first "systemstate_agent_plugin_cfg.json"
-// replaced by "platform_systemstate_checksum_cfg.json". The plain error "Unable to locate
-// checksum file" when the name does not occur, so the configuration file is never taken for it.
+// The checksum file path: `configPath` with the first "systemstate_agent_plugin_cfg.json" in its
+// last element replaced by "platform_systemstate_checksum_cfg.json"; folders stay as they are. The plain
+// error "Unable to locate checksum file" when the name does not occur, so the configuration file is never
+// taken for it.
 std::pair<std::string, common::exception::Error> getChecksumFilePath(const std::string& configPath);
 
 }  // namespace config

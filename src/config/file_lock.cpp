@@ -4,10 +4,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <thread>
 
+#include "common/exception/exception.h"
 #include "common/io/io.h"
+#include "common/io/state_file.h"
 
 namespace config {
 
@@ -26,14 +30,33 @@ FileLock::~FileLock() {
 }
 
 std::pair<FileLock, Error> FileLock::Acquire(const std::string& path) {
+  auto [at, err] = common::io::ResolveStatePath(path, "open");
+  if (err) return {FileLock(), err};
   // The lock file is never removed: a process that opened it before a removal would lock a file
   // that others no longer see.
-  FileLock lock(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-  if (!lock.Held()) return {FileLock(), std::make_shared<common::io::PathError>("open", path, errno)};
-  while (::flock(lock.fd_, LOCK_EX) != 0) {
-    if (errno != EINTR) return {FileLock(), std::make_shared<common::io::PathError>("flock", path, errno)};
+  auto [fd, openErr] = common::io::OpenStateFile(at, O_RDWR | O_CREAT, 0600);
+  if (openErr) return {FileLock(), openErr};
+  // Polled rather than waited for in the kernel, so that the wait has an end without signals.
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  auto pause = std::chrono::milliseconds(1);
+  while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK)
+      return {FileLock(), std::make_shared<common::io::PathError>("lock", path, errno)};
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return {FileLock(),
+              std::make_shared<common::io::PathError>("lock", path, ETIMEDOUT,
+                                                      "timed out waiting for another process to release it")};
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
-  return {std::move(lock), nullptr};
+  return {FileLock(fd.release()), nullptr};
+}
+
+bool LockTimedOut(const Error& err) {
+  const auto coded = common::exception::AsException(err);
+  return common::io::ErrnoOf(coded ? coded->GetInnerError() : err) == ETIMEDOUT;
 }
 
 }  // namespace config

@@ -12,12 +12,14 @@ namespace sysstate {
 std::shared_ptr<model::Provider> Factory() {
   std::shared_ptr<common::env::Env> env = common::env::FactoryEnvImpl().GetEnv();
   std::shared_ptr<common::runtime::logger::Log> log = common::runtime::logger::Get();
+  // One check for both collectors, so that the group file is read once per request.
+  std::shared_ptr<util::UserUtil> admins = util::GetUserUtil();
   return NewProvider({
       .LastBootup = bootup::GetDal(env, log),
       .Uptime = uptime::GetDal(env, log),
-      .Users = users::GetDal(),
+      .Users = users::GetDal(admins),
       .Log = log,
-      .LastLoggedOn = lastLoggedOn::GetDal(),
+      .LastLoggedOn = lastLoggedOn::GetDal(admins),
       .ChecksumHandler = checksum::GetHandler(),
   });
 }

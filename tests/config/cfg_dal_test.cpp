@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,15 +26,19 @@ std::string CodeOf(const Error& err) {
 constexpr char kConfigName[] = "systemstate_agent_plugin_cfg.json";
 constexpr char kChecksumName[] = "platform_systemstate_checksum_cfg.json";
 
-TEST(ChecksumPath, ReplacesTheFirstConfigurationName) {
+TEST(ChecksumPath, ReplacesTheConfigurationNameInTheFileNameOnly) {
   const struct {
     std::string config, want;
   } cases[] = {
       {"/etc/agent/systemstate_agent_plugin_cfg.json", "/etc/agent/platform_systemstate_checksum_cfg.json"},
       {"systemstate_agent_plugin_cfg.json", "platform_systemstate_checksum_cfg.json"},
       {"/a/systemstate_agent_plugin_cfg.json/systemstate_agent_plugin_cfg.json",
-       "/a/platform_systemstate_checksum_cfg.json/systemstate_agent_plugin_cfg.json"},
+       "/a/systemstate_agent_plugin_cfg.json/platform_systemstate_checksum_cfg.json"},
+      {"/a/systemstate_agent_plugin_cfg.json.d/systemstate_agent_plugin_cfg.json",
+       "/a/systemstate_agent_plugin_cfg.json.d/platform_systemstate_checksum_cfg.json"},
+      {"/a/old.systemstate_agent_plugin_cfg.json", "/a/old.platform_systemstate_checksum_cfg.json"},
       {"/etc/agent/plugin.json", ""},
+      {"/a/systemstate_agent_plugin_cfg.json/plugin.json", ""},
       {"", ""},
   };
   for (const auto& c : cases) {
@@ -154,8 +159,31 @@ TEST_F(Files, LockIsExclusiveUntilReleased) {
 
   auto [none, err] = DalFor(dir.Path("gone/") + kConfigName)->LockFile(config::LockTarget::kConfiguration);
   EXPECT_FALSE(none.Held());
-  EXPECT_EQ(common::exception::MessageOf(err),
+  EXPECT_EQ(CodeOf(err), "ErrJSONFileCreateError");
+  EXPECT_EQ(common::exception::MessageOf(common::exception::AsException(err)->GetInnerError()),
             "open " + dir.Path("gone/") + kConfigName + ".lock: no such file or directory");
+}
+
+TEST_F(Files, LockFileIsPrivateAndItsWaitEnds) {
+  {
+    auto [lock, err] = dal->LockFile(config::LockTarget::kConfiguration);
+    ASSERT_EQ(err, nullptr);
+  }
+  const std::string lockPath = dir.Path(kConfigName) + ".lock";
+  struct stat st {};
+  ASSERT_EQ(::stat(lockPath.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  // Another holder, through a descriptor of its own, that never lets go.
+  const int holder = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  auto [none, err] = dal->LockFile(config::LockTarget::kConfiguration);
+  ::close(holder);
+  EXPECT_FALSE(none.Held());
+  EXPECT_EQ(CodeOf(err), "ErrJSONFileCreateError");
+  EXPECT_TRUE(LockTimedOut(err));
+  EXPECT_EQ(common::exception::MessageOf(common::exception::AsException(err)->GetInnerError()),
+            "lock " + lockPath + ": timed out waiting for another process to release it");
 }
 
 TEST_F(Files, TwoProcessesUpdatingUnderTheLockLoseNothing) {

@@ -40,6 +40,9 @@ for kind in full readonly; do
   request "$POST_UPDATE"
   one_response
   status_is "500"
+  if [ $kind == readonly ]; then
+    grep -q '^Orvanta-Plugin-Error-Code: ErrJSONFileCreateError' "$C/out" && ok || bad "update's code" "$(head -c 600 "$C/out")"
+  fi
   same_file "$C/before" "$C/state/$CFG_NAME"
   [ -z "$(find "$C/state" -name '*.tmp*' -o -name '.*' -newer "$C/before" -type f)" ] && ok || bad "temporary file left" "$(ls -la "$C/state")"
 

@@ -98,7 +98,9 @@ std::string ErrnoText(int err) {
   return text;
 }
 
-std::string PathError::Error() const { return op_ + " " + path_ + ": " + ErrnoText(err_); }
+std::string PathError::Error() const {
+  return op_ + " " + path_ + ": " + (reason_.empty() ? ErrnoText(err_) : reason_);
+}
 
 std::string SyscallError::Error() const { return op_ + ": " + ErrnoText(err_); }
 

@@ -66,17 +66,18 @@ class StringWriter : public Writer {
 // The platform's text for an errno value in lower case ("no such file or directory").
 std::string ErrnoText(int err);
 
-// An operating-system error reading "op path: text" ("open /x/y: no such file or directory").
-// `Errno` gives back the errno value that it carries.
+// An operating-system error reading "op path: text" ("open /x/y: no such file or directory"),
+// or "op path: reason" when a reason is given in place of the errno's text. `Errno` gives back
+// the errno value that it carries.
 class PathError : public common::exception::ErrorValue {
  public:
-  PathError(std::string op, std::string path, int err)
-      : op_(std::move(op)), path_(std::move(path)), err_(err) {}
+  PathError(std::string op, std::string path, int err, std::string reason = {})
+      : op_(std::move(op)), path_(std::move(path)), reason_(std::move(reason)), err_(err) {}
   std::string Error() const override;
   int Errno() const { return err_; }
 
  private:
-  std::string op_, path_;
+  std::string op_, path_, reason_;
   int err_;
 };
 

@@ -5,11 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <memory>
 
 #include "common/io/io.h"
-#include "common/io/unique_fd.h"
 
 namespace common::json {
 
@@ -26,55 +24,41 @@ Error OsError(const char* op, const std::string& path, int err) {
 }  // namespace
 
 std::pair<std::string, Error> ReadWholeFile(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return {std::string(), OsError("open", path, errno)};
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd.get(), buf, sizeof buf);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return {std::move(out), OsError("read", path, errno)};
-    }
-    if (got == 0) return {std::move(out), nullptr};
-    out.append(buf, static_cast<std::size_t>(got));
-  }
+  return common::io::ReadStateFile(path, kMaxFileBytes);
 }
 
 Error FileReplacement::Create() {
+  auto [target, err] = common::io::ResolveStatePath(path_, "open");
+  if (err) return err;
+  const int dir = target.dir.get();
   struct stat st {};
-  const bool exists = ::stat(path_.c_str(), &st) == 0;
+  const bool exists = ::fstatat(dir, target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists) {
-    // The file used to be rewritten in place: keep writing through a symbolic link, and refuse a
-    // directory or a file that may not be written.
-    if (S_ISDIR(st.st_mode)) return OsError("open", path_, EISDIR);
-    if (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) return OsError("open", path_, errno);
-    char resolved[PATH_MAX];
-    if (::realpath(path_.c_str(), resolved) != nullptr) target_ = resolved;
+    if (Error notRegular = common::io::NotRegularFile(path_, st)) return notRegular;
+    if (::faccessat(dir, target.name.c_str(), W_OK, AT_EACCESS) != 0) return OsError("open", path_, errno);
   }
-  const std::size_t slash = target_.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
   // One temporary name per target. Writers hold the target's lock, so a file already there was
   // left by a writer that was killed: it is removed, never opened or followed, and a writer killed
   // again leaves no more than this one file behind.
-  std::string temp = dir + "." + base + ".tmp";
-  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return OsError("open", path_, errno);
-  fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd_ < 0) return OsError("open", path_, errno);
+  std::string temp = "." + target.name + ".tmp";
+  if (::unlinkat(dir, temp.c_str(), 0) != 0 && errno != ENOENT) return OsError("open", path_, errno);
+  auto [fd, openErr] = common::io::OpenStateFile(dir, temp, path_, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (openErr) return openErr;
+  fd_ = std::move(fd);
   temp_ = std::move(temp);
-  if (exists && ::fchmod(fd_, st.st_mode & 07777) != 0) return OsError("chmod", path_, errno);
+  target_ = std::move(target);
+  if (exists && ::fchmod(fd_.get(), st.st_mode & 07777) != 0) return OsError("chmod", path_, errno);
   return nullptr;
 }
 
 FileReplacement::~FileReplacement() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!temp_.empty() && !committed_) ::unlink(temp_.c_str());
+  fd_.reset();
+  if (!temp_.empty() && !committed_) ::unlinkat(target_.dir.get(), temp_.c_str(), 0);
 }
 
 Error FileReplacement::Write(std::string_view data) {
   while (!data.empty()) {
-    const ssize_t put = ::write(fd_, data.data(), data.size());
+    const ssize_t put = ::write(fd_.get(), data.data(), data.size());
     if (put < 0) {
       if (errno == EINTR) continue;
       return OsError("write", path_, errno);
@@ -86,20 +70,16 @@ Error FileReplacement::Write(std::string_view data) {
 
 Error FileReplacement::Commit(bool& renameFailed) {
   renameFailed = false;
-  if (::fsync(fd_) != 0) return OsError("sync", path_, errno);
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) return OsError("close", path_, errno);
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+  if (::fsync(fd_.get()) != 0) return OsError("sync", path_, errno);
+  if (fd_.reset() != 0) return OsError("close", path_, errno);
+  const int dir = target_.dir.get();
+  if (::renameat(dir, temp_.c_str(), dir, target_.name.c_str()) != 0) {
     renameFailed = true;
     return OsError("rename", path_, errno);
   }
   committed_ = true;
   // Make the new directory entry itself durable; the file is in place either way.
-  const std::size_t slash = target_.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
-  UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd) ::fsync(dirFd.get());
+  ::fsync(dir);
   return nullptr;
 }
 

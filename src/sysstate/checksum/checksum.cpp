@@ -38,8 +38,10 @@ class checkSumMD5Handler final : public Handler {
 
     // Two plugin processes collecting at once would otherwise both find the old state, both report
     // and leave whichever state was written last. When the lock cannot be had, its cause (the
-    // checksum path or its directory) fails the reading or writing below, which reports it.
-    config::FileLock lock = cfg_->LockFile(config::LockTarget::kChecksum).first;
+    // checksum path or its directory) fails the reading or writing below, which reports it; a
+    // lock held too long by another process is reported as it is, the files left alone.
+    auto [lock, lockErr] = cfg_->LockFile(config::LockTarget::kChecksum);
+    if (config::LockTimedOut(lockErr)) return {true, false, lockErr};
 
     auto [stored, readErr] = cfg_->GetCheckSumConfig();
     if (readErr) {

@@ -68,8 +68,8 @@ std::shared_ptr<model::LastLoggedOnUserDal> NewDal(std::shared_ptr<common::env::
   return std::make_shared<DalImpl>(std::move(env), std::move(log), std::move(admins));
 }
 
-std::shared_ptr<model::LastLoggedOnUserDal> GetDal() {
-  return NewDal(common::env::FactoryEnvImpl().GetEnv(), common::runtime::logger::Get(), util::GetUserUtil());
+std::shared_ptr<model::LastLoggedOnUserDal> GetDal(std::shared_ptr<util::UserUtil> admins) {
+  return NewDal(common::env::FactoryEnvImpl().GetEnv(), common::runtime::logger::Get(), std::move(admins));
 }
 
 }  // namespace sysstate::lastLoggedOn

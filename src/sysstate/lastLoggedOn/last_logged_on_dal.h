@@ -15,7 +15,7 @@ std::shared_ptr<model::LastLoggedOnUserDal> NewDal(std::shared_ptr<common::env::
                                                    std::shared_ptr<common::runtime::logger::Log> log,
                                                    std::shared_ptr<util::UserUtil> admins);
 
-// The collector over the operating system, the default logger and the default administrator check.
-std::shared_ptr<model::LastLoggedOnUserDal> GetDal();
+// The collector over the operating system, the default logger and the administrator check `admins`.
+std::shared_ptr<model::LastLoggedOnUserDal> GetDal(std::shared_ptr<util::UserUtil> admins);
 
 }  // namespace sysstate::lastLoggedOn

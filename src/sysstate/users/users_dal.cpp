@@ -39,8 +39,8 @@ std::shared_ptr<model::LoggedOnUsersDal> NewDal(std::shared_ptr<util::UserUtil> 
   return std::make_shared<DalImpl>(std::move(admins), std::move(getLoggedOnUsers));
 }
 
-std::shared_ptr<model::LoggedOnUsersDal> GetDal() {
-  return NewDal(util::GetUserUtil(), [] { return ReadUserProcesses(kUtmpPath); });
+std::shared_ptr<model::LoggedOnUsersDal> GetDal(std::shared_ptr<util::UserUtil> admins) {
+  return NewDal(std::move(admins), [] { return ReadUserProcesses(kUtmpPath); });
 }
 
 }  // namespace sysstate::users

@@ -19,7 +19,7 @@ using getLoggedOnUsersFunc = std::function<std::pair<std::vector<UserProcess>, E
 std::shared_ptr<model::LoggedOnUsersDal> NewDal(std::shared_ptr<util::UserUtil> admins,
                                                 getLoggedOnUsersFunc getLoggedOnUsers);
 
-// The session collector over the system's accounting file and group file.
-std::shared_ptr<model::LoggedOnUsersDal> GetDal();
+// The session collector over the system's accounting file and the administrator check `admins`.
+std::shared_ptr<model::LoggedOnUsersDal> GetDal(std::shared_ptr<util::UserUtil> admins);
 
 }  // namespace sysstate::users

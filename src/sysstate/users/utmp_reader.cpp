@@ -1,11 +1,10 @@
 #include "sysstate/users/utmp_reader.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <memory>
 
 #include "common/io/io.h"
+#include "common/io/state_file.h"
 
 namespace sysstate::users {
 namespace {
@@ -36,11 +35,12 @@ std::vector<UserProcess> ParseUserProcesses(std::string_view bytes) {
 }
 
 std::pair<std::vector<UserProcess>, Error> ReadUserProcesses(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {{}, std::make_shared<common::io::PathError>("open", path, errno)};
-  auto reader = common::io::FdReader(fd, true);
-  auto [bytes, err] = common::io::ReadAll(*reader);
-  reader->Close();
+  auto [bytes, err] = common::io::ReadStateFile(path, kMaxRecords * kRecordSize);
+  if (common::io::ErrnoOf(err) == EFBIG) {
+    return {{},
+            std::make_shared<common::io::PathError>("read", path, EFBIG,
+                                                    "more than " + std::to_string(kMaxRecords) + " records")};
+  }
   if (err != nullptr) return {{}, err};
   return {ParseUserProcesses(bytes), nullptr};
 }

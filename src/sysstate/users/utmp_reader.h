@@ -25,6 +25,9 @@ inline constexpr std::size_t kUserOffset = 44;  // char[32]
 inline constexpr std::size_t kUserSize = 32;
 inline constexpr std::size_t kTimeSecondsOffset = 340;  // 32 bits, read unsigned (below)
 inline constexpr std::int16_t kUserProcess = 7;
+// Most records read: far more than a device has sessions, and the answer and the memory it takes
+// stay small however large the file grows.
+inline constexpr std::size_t kMaxRecords = 4096;
 
 // One login session as the accounting file records it.
 struct UserProcess {
@@ -38,8 +41,9 @@ struct UserProcess {
 // The user-process records of `bytes` in their order; a partial last record is ignored.
 std::vector<UserProcess> ParseUserProcesses(std::string_view bytes);
 
-// The user-process records of the file at `path`, read whole; or none and the opening or reading
-// error ("open PATH: TEXT").
+// The user-process records of the file at `path`, read whole (a regular file, opened as
+// common::io::OpenStateFile allows); or none and the opening or reading error ("open PATH: TEXT",
+// "read PATH: more than 4096 records" for a larger file).
 std::pair<std::vector<UserProcess>, Error> ReadUserProcesses(const std::string& path);
 
 }  // namespace sysstate::users

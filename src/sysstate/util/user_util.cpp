@@ -28,20 +28,30 @@ class userUtilImpl : public UserUtil {
       : files_(std::move(files)), log_(std::move(log)) {}
 
   bool CheckIsAdmin(const std::string& userName) override {
-    auto [data, err] = files_->GetData(kGroupFile, ":");
-    if (err != nullptr) {
+    if (!loaded_) load();
+    if (err_ != nullptr) {
       log_->Error(::model::LogTransaction(), "Unable to fetch Data",
-                  "Unable to find admin rights for user : %s. Reason : %+v", userName, err);
+                  "Unable to find admin rights for user : %s. Reason : %+v", userName, err_);
       return false;
     }
-    if (!data) return false;
-    const auto group = data->Map.find(kAdminGroup);
-    if (group == data->Map.end() || group->second.Values.size() != kGroupFields) return false;
-    const std::string& members = group->second.Values[kGroupFields - 1];
-    return !members.empty() && IsMember(members, userName);
+    return !members_.empty() && IsMember(members_, userName);
   }
 
  private:
+  // Keeps the member list of the administrators' group, empty when it has none or is malformed.
+  void load() {
+    loaded_ = true;
+    auto [data, err] = files_->GetData(kGroupFile, ":");
+    err_ = err;
+    if (err != nullptr || !data) return;
+    const auto group = data->Map.find(kAdminGroup);
+    if (group == data->Map.end() || group->second.Values.size() != kGroupFields) return;
+    members_ = group->second.Values[kGroupFields - 1];
+  }
+
+  bool loaded_ = false;
+  Error err_;
+  std::string members_;
   std::shared_ptr<FileUtil> files_;
   std::shared_ptr<common::runtime::logger::Log> log_;
 };

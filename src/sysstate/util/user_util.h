@@ -14,7 +14,8 @@ class UserUtil {
  public:
   virtual ~UserUtil() = default;
   // Whether `userName` is one of the members of "sudo" in the group file, compared exactly. The
-  // file is read anew on every call; a file that cannot be read is logged and answers false.
+  // file is read at the first call only (a collection checks every session against it); a file
+  // that cannot be read is logged at each call and answers false.
   virtual bool CheckIsAdmin(const std::string& userName) = 0;
 };
 

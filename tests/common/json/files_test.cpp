@@ -14,6 +14,7 @@
 #include "common/io/io.h"
 #include "common/json/deserializer.h"
 #include "common/json/factory.h"
+#include "common/json/file_io.h"
 #include "records.h"
 #include "testkit/temp_dir.h"
 
@@ -172,7 +173,7 @@ TEST_F(JsonFiles, LargeDocuments) {
   list += "0]";
   const std::string doc = "{\"skip\":" + list + ",\"a\":\"" + text + "\",\"b\":7}";
   Inner in;
-  ASSERT_EQ(reader->ReadFile(&in, dir.Write("big.json", doc)), nullptr);
+  ASSERT_EQ(reader->ReadString(&in, doc), nullptr);
   EXPECT_EQ(in.A.size(), text.size());
   EXPECT_EQ(in.B, 7);
 
@@ -305,6 +306,40 @@ TEST_F(JsonFiles, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(CodeOf(writer->WriteFile(path, Inner{})), "ErrJSONFileCreateError");
     EXPECT_EQ(dir.Read("cfg.json"), "{\"keep\": 1}\n");
   }
+}
+
+// In a folder others may write, a link at the file's name is each operation's coded error and the
+// link's target stays as it was; anything but a regular file, or a file over the bound, is the
+// read error at once.
+TEST_F(JsonFiles, FilesOnlyThePluginSteers) {
+  const std::string outside = dir.Write("outside.json", "{\"a\": \"root only\"}\n");
+  const std::string shared = dir.Mkdir("shared");
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string link = shared + "/cfg.json";
+  std::filesystem::create_symlink(outside, link);
+  const std::string why =
+      "open " + link + ": not following a symbolic link in a folder that others may write";
+  Inner read;
+  Error err = reader->ReadFile(&read, link);
+  EXPECT_EQ(CodeOf(err), "JSONFilePermissionDenied");
+  EXPECT_EQ(InnerOf(err), why);
+  EXPECT_EQ(read.A, "");
+  err = writer->WriteFile(link, Inner{"planted", 1});
+  EXPECT_EQ(CodeOf(err), "ErrJSONFileCreateError");
+  EXPECT_EQ(InnerOf(err), why);
+  EXPECT_EQ(dir.Read("outside.json"), "{\"a\": \"root only\"}\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+
+  ASSERT_EQ(::mkfifo(dir.Path("fifo.json").c_str(), 0600), 0);
+  err = reader->ReadFile(&read, dir.Path("fifo.json"));
+  EXPECT_EQ(CodeOf(err), "JSONInvalidFilePathOrUnableToRead");
+  EXPECT_EQ(InnerOf(err), "open " + dir.Path("fifo.json") + ": not a regular file");
+  EXPECT_EQ(CodeOf(writer->WriteFile(dir.Path("fifo.json"), Inner{})), "ErrJSONFileCreateError");
+
+  const std::string big = dir.Write("big.json", "{\"a\": \"" + std::string(json::kMaxFileBytes, 'x') + "\"}");
+  err = reader->ReadFile(&read, big);
+  EXPECT_EQ(CodeOf(err), "JSONInvalidFilePathOrUnableToRead");
+  EXPECT_EQ(InnerOf(err), "read " + big + ": file larger than 1048576 bytes");
 }
 
 }  // namespace

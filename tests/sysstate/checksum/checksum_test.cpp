@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "common/format/rfc3339.h"
+#include "common/io/io.h"
 #include "known_state.h"
 #include "systemState/system_state_json.h"
 #include "testkit/capture_log.h"
@@ -218,6 +220,24 @@ TEST_F(Detector, Failures) {
   EXPECT_EQ(MessageOf(got.Err),
             "Failed to deserialize systestate plugin config with error : JSONInvalidStream");
   EXPECT_EQ(cfg->checksumWrites, writes);
+  cfg->configErr = nullptr;
+
+  // A lock another process does not let go of: reported as changed, the files left alone. A lock
+  // that fails otherwise leaves the reporting to the reading and writing.
+  const int reads = cfg->checksumReads;
+  cfg->lockErr = common::exception::New(
+      "ErrJSONFileCreateError",
+      std::make_shared<common::io::PathError>("lock", "/s/sum.lock", ETIMEDOUT, "timed out"));
+  got = Run(State({"dave"}));
+  EXPECT_TRUE(got.Changed);
+  EXPECT_EQ(got.Err, cfg->lockErr);
+  EXPECT_EQ(cfg->checksumReads, reads);
+  EXPECT_EQ(cfg->checksumWrites, writes);
+  cfg->lockErr = common::exception::New(
+      "ErrJSONFileCreateError", std::make_shared<common::io::PathError>("open", "/s/sum.lock", EROFS));
+  got = Run(State({"dave"}));
+  EXPECT_EQ(got.Err, nullptr);
+  EXPECT_EQ(cfg->checksumWrites, writes + 1);
 }
 
 }  // namespace

@@ -62,8 +62,8 @@ TEST(Sessions, OneEntryPerRecordWithAdministratorFlag) {
     ASSERT_TRUE(sessions[i].LogonTime);
     EXPECT_EQ(common::format::FormatRFC3339(*sessions[i].LogonTime), want[i].logon);
   }
-  // The group file is read once per session, never cached.
-  EXPECT_EQ(f.env->opened.size(), 5u);
+  // The group file is read once for all sessions.
+  EXPECT_EQ(f.env->opened.size(), 1u);
 }
 
 TEST(Sessions, NoRecordsOrUnreadableRecords) {

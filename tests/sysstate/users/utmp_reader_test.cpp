@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/exception/error.h"
+#include "testkit/temp_dir.h"
 
 namespace sysstate::users {
 namespace {
@@ -102,6 +103,20 @@ TEST(UtmpReader, ReadsTheWholeFileOrReportsWhyNot) {
   EXPECT_TRUE(none.empty());
   EXPECT_EQ(common::exception::MessageOf(missing),
             std::string("open ") + path + ": no such file or directory");
+}
+
+TEST(UtmpReader, RefusesMoreRecordsThanTheBound) {
+  testkit::TempDir dir;
+  const std::string record = Record(USER_PROCESS, "u", "pts/0", 1);
+  std::string bytes;
+  for (std::size_t i = 0; i < kMaxRecords; ++i) bytes += record;
+  const std::string path = dir.Write("utmp", bytes);
+  EXPECT_EQ(ReadUserProcesses(path).first.size(), kMaxRecords);
+
+  dir.Write("utmp", bytes + record);
+  auto [none, err] = ReadUserProcesses(path);
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(common::exception::MessageOf(err), "read " + path + ": more than 4096 records");
 }
 
 }  // namespace

@@ -63,13 +63,14 @@ TEST(CheckIsAdmin, UnreadableGroupFileIsLoggedAndAnswersFalse) {
       << f.captured.sink->text;
 }
 
-TEST(CheckIsAdmin, ReadsTheGroupFileAnewForEveryCheck) {
+TEST(CheckIsAdmin, ReadsTheGroupFileOnceForAllChecks) {
   Fixture f;
   f.env->File("/etc/group", "sudo:x:27:alice\n");
   EXPECT_TRUE(f.admins->CheckIsAdmin("alice"));
   EXPECT_FALSE(f.admins->CheckIsAdmin("bob"));
-  EXPECT_EQ(f.env->opened, (std::vector<std::string>{"/etc/group", "/etc/group"}));
-  EXPECT_EQ(f.env->closed, 2);
+  EXPECT_TRUE(f.admins->CheckIsAdmin("alice"));
+  EXPECT_EQ(f.env->opened, (std::vector<std::string>{"/etc/group"}));
+  EXPECT_EQ(f.env->closed, 1);
 }
 
 TEST(FileUtil, KeepsBlankLinesAndKeysLinesByTheirFirstField) {

@@ -1,7 +1,9 @@
 #include "common/runtime/logger/backups.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -75,22 +77,31 @@ std::optional<format::TimePoint> backupTime(std::string_view filename, std::stri
   return ParseStamp(name.substr(prefix.size(), name.size() - prefix.size() - ext.size()));
 }
 
-std::vector<Backup> listBackups(const std::string& filename) {
-  const std::string dir = util::DirPath(filename);
+std::vector<Backup> listBackups(int dir, std::string_view filename) {
   std::vector<Backup> backups;
-  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), &::closedir);
-  if (!d) return backups;
+  // A descriptor of its own: the listing moves its offset.
+  const int own = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (own < 0) return backups;
+  std::unique_ptr<DIR, int (*)(DIR*)> d(::fdopendir(own), &::closedir);
+  if (!d) {
+    ::close(own);
+    return backups;
+  }
   while (const dirent* entry = ::readdir(d.get())) {
-    const std::string_view name = entry->d_name;
+    const std::string name = entry->d_name;
     const auto time = backupTime(filename, name);
-    if (!time) continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(d.get()), entry->d_name, &st, 0) != 0 || S_ISDIR(st.st_mode)) continue;
-    backups.push_back(Backup{std::string(name), *time});
+    if (!time || !ownRegularFile(dir, name)) continue;
+    backups.push_back(Backup{name, *time});
   }
   std::stable_sort(backups.begin(), backups.end(),
                    [](const Backup& a, const Backup& b) { return a.time > b.time; });
   return backups;
+}
+
+bool ownRegularFile(int dir, const std::string& name) {
+  struct stat st {};
+  return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+         st.st_uid == ::geteuid();
 }
 
 CleanupPlan planCleanup(const std::vector<Backup>& backups, int maxBackups, int maxAgeDays, bool compress,

@@ -21,8 +21,12 @@ struct Backup {
   format::TimePoint time;
 };
 
-// The backups of `filename` in its directory, newest first. Unreadable directories have none.
-std::vector<Backup> listBackups(const std::string& filename);
+// The backups of the log file named `filename` in the opened folder `dir`, newest first: regular
+// files of the process's own user only. Unreadable folders have none.
+std::vector<Backup> listBackups(int dir, std::string_view filename);
+
+// Whether `name` in the folder `dir` is a regular file of the process's own user (a link is not).
+bool ownRegularFile(int dir, const std::string& name);
 
 struct CleanupPlan {
   std::vector<std::string> remove;

@@ -10,7 +10,9 @@
 
 #include "common/format/format.h"
 #include "common/io/io.h"
+#include "common/io/state_file.h"
 #include "common/io/unique_fd.h"
+#include "common/runtime/util/path.h"
 
 namespace common::runtime::logger {
 namespace {
@@ -39,42 +41,43 @@ bool Copy(int in, gzFile gz) {
 
 }  // namespace
 
-Error compressLogFile(const std::string& src, const std::string& dst) {
-  common::io::UniqueFd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in) return Failed("failed to open log file", "open", src, errno);
+Error compressLogFile(int dir, const std::string& dirPath, const std::string& src, const std::string& dst) {
+  const std::string srcPath = util::JoinPath(dirPath, src);
+  const std::string dstPath = util::JoinPath(dirPath, dst);
+  auto [in, openErr] = common::io::OpenStateFile(dir, src, srcPath, O_RDONLY);
+  if (openErr)
+    return common::exception::Plain("failed to open log file: " + common::exception::MessageOf(openErr));
   struct stat st {};
-  if (::fstat(in.get(), &st) != 0) return Failed("failed to stat log file", "stat", src, errno);
+  if (::fstat(in.get(), &st) != 0) return Failed("failed to stat log file", "stat", srcPath, errno);
+  if (st.st_uid != ::geteuid()) return Failed("failed to open log file", "open", srcPath, EPERM);
   const mode_t mode = st.st_mode & 07777;
-  common::io::UniqueFd out(::open(dst.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, mode));
-  if (!out) return Failed("failed to open compressed log file", "open", dst, errno);
-  // The creation mode passes through the umask; the backup keeps exactly what the log file had.
-  if (::fchmod(out.get(), mode) != 0) {
-    const int err = errno;
-    ::unlink(dst.c_str());
-    return Failed("failed to chmod compressed log file", "chmod", dst, err);
+  auto [out, createErr] = common::io::OpenStateFile(dir, dst, dstPath, O_CREAT | O_EXCL | O_WRONLY, mode);
+  if (createErr) {
+    return common::exception::Plain("failed to open compressed log file: " +
+                                    common::exception::MessageOf(createErr));
   }
+  const auto failed = [&](std::string_view what, const char* op, const std::string& path, int err) {
+    ::unlinkat(dir, dst.c_str(), 0);
+    return Failed(what, op, path, err);
+  };
+  // The creation mode passes through the umask; the backup keeps exactly what the log file had.
+  // Its owner is the process's own user already (checked above), so only the group can differ.
+  if (::fchmod(out.get(), mode) != 0)
+    return failed("failed to chmod compressed log file", "chmod", dstPath, errno);
   if (::fchown(out.get(), st.st_uid, st.st_gid) != 0) {
-    const int err = errno;
-    ::unlink(dst.c_str());
-    return Failed("failed to chown compressed log file", "chown", dst, err);
+    return failed("failed to chown compressed log file", "chown", dstPath, errno);
   }
   std::unique_ptr<gzFile_s, int (*)(gzFile)> gz(::gzdopen(out.get(), "wb"), &::gzclose);
-  if (!gz) {
-    ::unlink(dst.c_str());
-    return Failed("failed to open compressed log file", "gzdopen", dst, ENOMEM);
-  }
+  if (!gz) return failed("failed to open compressed log file", "gzdopen", dstPath, ENOMEM);
   out.release();  // gzclose closes it now
   if (!Copy(in.get(), gz.get())) {
     const int err = errno;
     gz.reset();
-    ::unlink(dst.c_str());
-    return Failed("failed to compress log file", "read", src, err);
+    return failed("failed to compress log file", "read", srcPath, err);
   }
-  if (::gzclose(gz.release()) != Z_OK) {
-    ::unlink(dst.c_str());
-    return Failed("failed to compress log file", "write", dst, EIO);
-  }
-  if (::unlink(src.c_str()) != 0) return Failed("failed to delete log file", "remove", src, errno);
+  if (::gzclose(gz.release()) != Z_OK) return failed("failed to compress log file", "write", dstPath, EIO);
+  if (::unlinkat(dir, src.c_str(), 0) != 0)
+    return Failed("failed to delete log file", "remove", srcPath, errno);
   return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "common/runtime/logger/rotating_writer.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <system_error>
 
 #include "common/format/format.h"
+#include "common/io/state_file.h"
 #include "common/runtime/logger/backups.h"
 #include "common/runtime/logger/gzip.h"
 #include "common/runtime/util/path.h"
@@ -80,15 +82,20 @@ Error RotatingFileWriter::Close() {
 }
 
 Error RotatingFileWriter::openExistingOrNew(std::size_t writeLength) {
+  const std::string& name = options_.filename;
+  auto [at, err] = io::ResolveStatePath(name, "stat");
+  if (io::ErrnoOf(err) == ENOENT) return openNew();  // its folder is still to be made
+  if (err) return Wrapped("error getting log file info", err);
   struct stat st {};
-  if (::stat(options_.filename.c_str(), &st) != 0) {
+  if (::fstatat(at.dir.get(), at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return openNew();
-    return Wrapped("error getting log file info",
-                   std::make_shared<PathError>("stat", options_.filename, errno));
+    return Wrapped("error getting log file info", std::make_shared<PathError>("stat", name, errno));
   }
+  if (auto notRegular = io::NotRegularFile(name, st))
+    return Wrapped("error getting log file info", notRegular);
   if (st.st_size + static_cast<std::int64_t>(writeLength) >= options_.maxBytes) return rotate();
-  common::io::UniqueFd fd(::open(options_.filename.c_str(), O_APPEND | O_WRONLY | O_CLOEXEC));
-  if (!fd) return openNew();  // an old file we cannot append to is set aside
+  auto [fd, openErr] = io::OpenStateFile(at, O_APPEND | O_WRONLY);
+  if (openErr) return openNew();  // an old file we cannot append to is set aside
   file_ = std::move(fd);
   size_ = st.st_size;
   requestCleanup();
@@ -100,21 +107,30 @@ Error RotatingFileWriter::openNew() {
   if (auto err = MakeDirectories(util::DirPath(name), 0755)) {
     return Wrapped("can't make directories for new logfile", err);
   }
+  auto [at, err] = io::ResolveStatePath(name, "open");
+  if (err) return Wrapped("can't open new logfile", err);
+  const int dir = at.dir.get();
   mode_t mode = 0600;
   struct stat old {};
-  const bool existed = ::stat(name.c_str(), &old) == 0;
+  const bool existed = ::fstatat(dir, at.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (existed) {
+    if (auto notRegular = io::NotRegularFile(name, old)) return Wrapped("can't open new logfile", notRegular);
     mode = old.st_mode & 07777;
-    const std::string backup = backupName(name, options_.clock());
-    if (::rename(name.c_str(), backup.c_str()) != 0) {
+    const std::string backup = backupName(at.name, options_.clock());
+    // A name already taken is never replaced: whoever may write the folder could have put it there.
+    if (::renameat2(dir, at.name.c_str(), dir, backup.c_str(), RENAME_NOREPLACE) != 0) {
+      const std::string shown = util::JoinPath(util::DirPath(name), backup);
       return Wrapped("can't rename log file",
-                     std::make_shared<PathError>("rename", name + " " + backup, errno));
+                     std::make_shared<PathError>("rename", name + " " + shown, errno));
     }
   }
-  common::io::UniqueFd fd(::open(name.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, mode));
-  if (!fd) return Wrapped("can't open new logfile", std::make_shared<PathError>("open", name, errno));
-  // The creation mode passes through the umask; the new file takes exactly what the old one had.
-  if (existed && (::fchmod(fd.get(), mode) != 0 || ::fchown(fd.get(), old.st_uid, old.st_gid) != 0)) {
+  auto [fd, openErr] = io::OpenStateFile(at, O_CREAT | O_EXCL | O_WRONLY, mode);
+  if (openErr) return Wrapped("can't open new logfile", openErr);
+  // The creation mode passes through the umask; the new file takes exactly what the old one had,
+  // and its owner only when that is the process's own user: a log file planted by another user
+  // must not hand that user the plugin's records.
+  if (existed && (::fchmod(fd.get(), mode) != 0 ||
+                  (old.st_uid == ::geteuid() && ::fchown(fd.get(), old.st_uid, old.st_gid) != 0))) {
     return Wrapped("can't open new logfile", std::make_shared<PathError>("chown", name, errno));
   }
   file_ = std::move(fd);
@@ -155,17 +171,19 @@ void RotatingFileWriter::cleanupLoop() {
 }
 
 // Failures here have no caller to go to: a backup that cannot be removed or compressed is
-// retried by the next clean-up.
+// retried by the next clean-up. Only regular files of the process's own user are touched.
 void RotatingFileWriter::cleanupOnce() {
   if (options_.maxBackups < 1 && options_.maxAgeDays < 1 && !options_.compress) return;
-  const CleanupPlan plan = planCleanup(listBackups(options_.filename), options_.maxBackups,
-                                       options_.maxAgeDays, options_.compress, options_.clock());
-  const std::string dir = util::DirPath(options_.filename);
-  for (const std::string& name : plan.remove) ::unlink(util::JoinPath(dir, name).c_str());
-  for (const std::string& name : plan.compress) {
-    const std::string path = util::JoinPath(dir, name);
-    compressLogFile(path, path + ".gz");
+  auto [at, err] = io::ResolveStatePath(options_.filename, "open");
+  if (err) return;
+  const int dir = at.dir.get();
+  const CleanupPlan plan = planCleanup(listBackups(dir, at.name), options_.maxBackups, options_.maxAgeDays,
+                                       options_.compress, options_.clock());
+  for (const std::string& name : plan.remove) {
+    if (ownRegularFile(dir, name)) ::unlinkat(dir, name.c_str(), 0);
   }
+  const std::string shownDir = util::DirPath(options_.filename);
+  for (const std::string& name : plan.compress) compressLogFile(dir, shownDir, name, name + ".gz");
 }
 
 }  // namespace common::runtime::logger

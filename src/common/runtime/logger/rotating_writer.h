@@ -23,9 +23,11 @@ struct RotationOptions {
 };
 
 // Writes to `filename`, opened at the first write (directories 0755, new files 0600, an existing
-// file appended to). Before a write that would take the file past `maxBytes` the file is moved
-// to backupName() and a new one made with the old one's permissions and owner. After each
-// opening a clean-up of backups runs on a thread of the writer's own. Writes are serialised.
+// file appended to) through common::io's state-file door. Before a write that would take the file
+// past `maxBytes` the file is moved to backupName(), never over an existing name, and a new one
+// made with the old one's permissions, and its owner when that is the process's own user. After
+// each opening a clean-up of backups runs on a thread of the writer's own; it removes and
+// compresses only regular files of the process's own user. Writes are serialised.
 class RotatingFileWriter : public common::io::WriteCloser {
  public:
   explicit RotatingFileWriter(RotationOptions options);

@@ -153,5 +153,54 @@ TEST(RotatingWriterTest, CleanupKeepsNewestBackupsAndCompressesThem) {
   EXPECT_EQ(ReadFile(name), "current+");
 }
 
+// Nobody else's file is written, removed, compressed or handed out: planted links are not
+// followed, backups of other users stay, and a rotated file keeps no foreign owner.
+TEST(RotatingWriterTest, TouchesOnlyItsOwnFiles) {
+  TempDir dir;
+  const std::string victim = dir.Write("victim", "root only");
+  const std::string state = dir.Mkdir("state");
+  const std::string name = state + "/plugin.log";
+  const std::string link = state + "/plugin-2024-03-06T10-00-00.000.log";       // beyond the count
+  const std::string gzLink = state + "/plugin-2024-03-08T10-00-00.000.log.gz";  // a compression's target
+  WriteFile(state + "/plugin-2024-03-08T10-00-00.000.log", "backup");
+  ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+  ASSERT_EQ(::symlink(victim.c_str(), gzLink.c_str()), 0);
+  const bool root = ::geteuid() == 0;
+  const std::string foreign = state + "/plugin-2024-03-05T10-00-00.000.log";
+  if (root) {
+    WriteFile(foreign, "someone else's");
+    WriteFile(name, "planted");
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
+  }
+  {
+    RotationOptions o = Options(name, 10);
+    o.maxBackups = 1;
+    o.compress = true;
+    RotatingFileWriter w(o);
+    EXPECT_EQ(w.Write("0123456789"), nullptr);  // rotates a planted log file first
+  }
+  EXPECT_EQ(ReadFile(victim), "root only");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_TRUE(std::filesystem::is_symlink(gzLink));
+  EXPECT_EQ(ReadFile(state + "/plugin-2024-03-08T10-00-00.000.log"), "backup");
+  EXPECT_EQ(ReadFile(name), "0123456789");
+  if (!root) GTEST_SKIP() << "skipped: files of another user need root to make";
+  EXPECT_EQ(ReadFile(foreign), "someone else's");
+  struct stat st {};
+  ASSERT_EQ(::stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+
+  // The log name itself a link, in a folder others may write: nothing written through it.
+  ::unlink(name.c_str());
+  ASSERT_EQ(::symlink(victim.c_str(), name.c_str()), 0);
+  ASSERT_EQ(::chmod(state.c_str(), 01777), 0);
+  RotatingFileWriter w(Options(name, 100));
+  EXPECT_EQ(common::exception::MessageOf(w.Write("x")),
+            "error getting log file info: stat " + name +
+                ": not following a symbolic link in a folder that others may write");
+  EXPECT_EQ(ReadFile(victim), "root only");
+}
+
 }  // namespace
 }  // namespace common::runtime::logger

@@ -33,18 +33,21 @@ class requestReader final : public common::io::ReadCloser {
     parser_.body_limit(kMaxBodyBytes);
   }
 
-  // Reads through the empty line that ends the header.
+  // Reads through the empty line that ends the header. The parser sees the header only once it is
+  // whole (or the input ended): a version can be judged only at its line's end, the parser judges
+  // what it is first given more eagerly than what comes later, and a request must get the same
+  // answer however its bytes were split.
   Error ReadHeader() {
     for (;;) {
-      if (!pending_.empty()) {
+      if (!pending_.empty() && (eof_ || HeaderBuffered())) {
         if (consumed_ == 0) WidenVersion();
         const error_code ec = Put();
         if (ec && ec != beast::error::need_more) return HeaderError(ec);
         if (parser_.is_header_done()) return CheckFraming();
       }
+      if (eof_) return Plain(consumed_ + pending_.size() == 0 ? "EOF" : "unexpected EOF");
       if (consumed_ + pending_.size() >= kMaxHeaderBytes) return HeaderTooLarge();
       if (Error err = Fill()) return err;
-      if (eof_) return Plain(consumed_ + pending_.size() == 0 ? "EOF" : "unexpected EOF");
     }
   }
 
@@ -133,6 +136,17 @@ class requestReader final : public common::io::ReadCloser {
     pending_.replace(widenedAt_, 3, "1.1");
   }
 
+  // Whether the empty line that ends the header has arrived. Only the bytes added since the last
+  // look are searched, so that a header sent a byte at a time costs no more than one sent whole.
+  bool HeaderBuffered() {
+    if (consumed_ > 0 || headerBuffered_) return true;
+    constexpr std::string_view kEnd = "\r\n\r\n";
+    headerBuffered_ =
+        pending_.find(kEnd, searched_ < kEnd.size() ? 0 : searched_ - kEnd.size()) != std::string::npos;
+    searched_ = pending_.size();
+    return headerBuffered_;
+  }
+
   // Hands pending_ to the parser and drops what it took.
   error_code Put() {
     error_code ec;
@@ -190,6 +204,8 @@ class requestReader final : public common::io::ReadCloser {
   beast::request_parser<beast::buffer_body> parser_;
   std::string pending_;
   std::size_t consumed_ = 0;
+  std::size_t searched_ = 0;  // bytes of pending_ searched for the header's end
+  bool headerBuffered_ = false;
   std::size_t widenedAt_ = std::string::npos;  // where WidenVersion replaced the version digits
   std::string widenedFrom_;
   bool eof_ = false;

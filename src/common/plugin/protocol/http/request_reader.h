@@ -23,8 +23,9 @@ inline constexpr std::uint64_t kMaxBodyBytes = 1024 * 1024;
 // The body is not read here: Body decodes it from `in` on demand, by Content-Length or by chunked
 // coding, and is empty with neither. Errors: "EOF" when `in` is empty, "unexpected EOF" when it
 // ends inside the request, texts beginning "malformed HTTP request" or "malformed HTTP version"
-// for a bad request line (quoting the line as far as it had arrived), "too many Host headers",
-// others for bad fields, unsupported codings and exceeded limits.
+// for a bad request line (quoting the whole line; the header is judged only once it has ended,
+// so that a request gets the same answer however it arrives), "too many Host
+// headers", others for bad fields, unsupported codings and exceeded limits.
 std::pair<std::unique_ptr<Request>, Error> ReadRequest(std::shared_ptr<common::io::Reader> in);
 
 }  // namespace common::plugin::protocol::http

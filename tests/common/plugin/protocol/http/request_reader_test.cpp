@@ -5,7 +5,7 @@
 
 #include <memory>
 #include <string>
-#include <tuple>
+#include <vector>
 
 #include "fake_streams.h"
 
@@ -18,8 +18,15 @@ using ::testing::ElementsAre;
 using ::testing::Pair;
 using namespace std::string_literals;
 
-// Whole input at once, and one byte per read so that every parser state sees a split input.
-constexpr std::size_t kPieces[] = {kReadBufferBytes, 1};
+// The sizes of the reads a test hands `input` out in: whole, one byte per read so that every
+// parser state sees a split input, and cut right after the version of the request line.
+std::vector<std::size_t> PiecesOf(const std::string& input) {
+  std::vector<std::size_t> pieces = {kReadBufferBytes, 1};
+  if (const std::size_t version = input.find(" HTTP/"); version != std::string::npos) {
+    pieces.push_back(version + 9);
+  }
+  return pieces;
+}
 
 TEST(ReadRequestTest, ReadsTargetHeadersAndBody) {
   const struct {
@@ -74,9 +81,15 @@ TEST(ReadRequestTest, ReadsTargetHeadersAndBody) {
        "/cfg",
        {},
        ""},
+      // The first read ends with the version, before the line's end.
+      {"request line of a whole read buffer, version 2.0",
+       "GET /" + std::string(kReadBufferBytes - 14, 'a') + " HTTP/2.0\r\n\r\n",
+       "/" + std::string(kReadBufferBytes - 14, 'a'),
+       {},
+       ""},
   };
   for (const auto& c : cases) {
-    for (const std::size_t piece : kPieces) {
+    for (const std::size_t piece : PiecesOf(c.input)) {
       SCOPED_TRACE(::testing::Message() << c.name << ", pieces of " << piece);
       auto [request, err] = ReadRequest(std::make_shared<PieceReader>(c.input, piece));
       ASSERT_EQ(err, nullptr) << MessageOf(err);
@@ -112,6 +125,8 @@ TEST(ReadRequestTest, RejectsBadInputWithClearText) {
       {"bad method, other version quoted as sent", "G(T / HTTP/2.0\r\n\r\n",
        R"(malformed HTTP request "G(T / HTTP/2.0")"},
       {"text after version", "GET / HTTP/1.1 x\r\n\r\n", R"(malformed HTTP version "HTTP/1.1 x")"},
+      {"bad method, the line quoted whole", "G@ / HTTP/1.1\r\n\r\n",
+       R"(malformed HTTP request "G@ / HTTP/1.1")"},
       {"two Host fields", "GET / HTTP/1.1\r\nHost: a\r\nhost: b\r\n\r\n", "too many Host headers"},
       {"bad field name", "GET / HTTP/1.1\r\nX A: b\r\n\r\n", "malformed HTTP header: bad field"},
       {"bad Content-Length", "POST / HTTP/1.1\r\nContent-Length: 1x\r\n\r\n",
@@ -130,24 +145,30 @@ TEST(ReadRequestTest, RejectsBadInputWithClearText) {
        "HTTP request header larger than 32768 bytes"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto [request, err] = ReadRequest(std::make_shared<PieceReader>(c.input, kReadBufferBytes));
-    EXPECT_EQ(request, nullptr);
-    EXPECT_EQ(MessageOf(err), c.want);
-    // Split input fails the same way; a quoted line shows only what had arrived by then.
-    std::tie(request, err) = ReadRequest(std::make_shared<PieceReader>(c.input, 1));
-    EXPECT_EQ(request, nullptr);
-    EXPECT_THAT(MessageOf(err), ::testing::StartsWith(c.want.substr(0, c.want.find('"'))));
+    // However the input is split, the answer is the same and quotes the whole line.
+    for (const std::size_t piece : PiecesOf(c.input)) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", pieces of " << piece);
+      auto [request, err] = ReadRequest(std::make_shared<PieceReader>(c.input, piece));
+      EXPECT_EQ(request, nullptr);
+      EXPECT_EQ(MessageOf(err), c.want);
+    }
   }
 }
 
-// Lines must end in CR LF. A split input is judged only once the header's end arrives, which here
-// it never does.
+// Lines must end in CR LF; and a header cut short is judged as far as it goes, however it came.
 TEST(ReadRequestTest, BareLineFeedIsMalformed) {
-  const std::string input = "GET / HTTP/1.1\n\n";
-  EXPECT_EQ(MessageOf(ReadRequest(std::make_shared<PieceReader>(input, kReadBufferBytes)).second),
-            R"(malformed HTTP version "HTTP/1.1\n")");
-  EXPECT_EQ(MessageOf(ReadRequest(std::make_shared<PieceReader>(input, 1)).second), "unexpected EOF");
+  const struct {
+    std::string input, want;
+  } cases[] = {
+      {"GET / HTTP/1.1\n\n", R"(malformed HTTP version "HTTP/1.1\n")"},
+      {"GET / HTTP/1.1\r\nX A: b\r\n", "malformed HTTP header: bad field"},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t piece : PiecesOf(c.input)) {
+      SCOPED_TRACE(::testing::Message() << c.input << ", pieces of " << piece);
+      EXPECT_EQ(MessageOf(ReadRequest(std::make_shared<PieceReader>(c.input, piece)).second), c.want);
+    }
+  }
 }
 
 TEST(ReadRequestTest, PassesInputErrorsOnUnchanged) {
