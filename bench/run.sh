@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The performance table: overhead over the floor of the commands the plugin must run, the
-# plugin's own instruction counts, its peak resident memory and the size of the ARM binary.
-# Builds the static Release binaries (host and armhf) if needed. Usage: bench/run.sh
+# plugin's own instruction counts, its peak resident memory and the size of the ARM binary; then
+# what hardening costs in the last three. Builds the static Release binaries (host and armhf,
+# hardened and not) if needed. Usage: bench/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -78,16 +79,37 @@ rss_case() {
 }
 s_lines=()
 for i in 0 1 2 3 4 5 6 7; do s_lines+=("user$i pts/$i 2024-03-09T14:0$i:00"); done
-PLUGIN=$plugin
-rss_case rss-first
-first_rss_kib=$(peak_rss first request 'GET /systemstate HTTP/1.1\r\n\r\n')
-sessions "user0 pts/0 2024-03-09T14:00:00"
-rss_kib=$(peak_rss change request 'GET /systemstate HTTP/1.1\r\n\r\n')
-unchanged_rss_kib=$(peak_rss unchanged request 'GET /systemstate HTTP/1.1\r\n\r\n')
-unreadable_rss_kib=$(peak_rss unreadable request 'GARBAGE\r\n\r\n')
-malformed_rss_kib=$(peak_rss malformed request 'POST /systemstate/configuration HTTP/1.1\r\nContent-Length: 1\r\n\r\n{')
+# rss_figures NAME PLUGIN: peak memory of the first collection, a collection that reports a change,
+# the same unchanged, an unreadable request and an update with a malformed body (KiB, in order).
+rss_figures() {
+  PLUGIN=$2
+  rss_case "rss-$1"
+  local first change unchanged unreadable malformed
+  first=$(peak_rss first request 'GET /systemstate HTTP/1.1\r\n\r\n')
+  sessions "user0 pts/0 2024-03-09T14:00:00"
+  change=$(peak_rss change request 'GET /systemstate HTTP/1.1\r\n\r\n')
+  unchanged=$(peak_rss unchanged request 'GET /systemstate HTTP/1.1\r\n\r\n')
+  unreadable=$(peak_rss unreadable request 'GARBAGE\r\n\r\n')
+  malformed=$(peak_rss malformed request 'POST /systemstate/configuration HTTP/1.1\r\nContent-Length: 1\r\n\r\n{')
+  echo "$first $change $unchanged $unreadable $malformed"
+}
+read -r first_rss_kib rss_kib unchanged_rss_kib unreadable_rss_kib malformed_rss_kib < <(rss_figures hardened "$plugin")
 
-# 4. The ARM install tree as the package ships it, and the frame table inside the binary (the
+# 4. What hardening (cmake/hardening.cmake) costs: the same figures of Release binaries built
+# without it.
+for tree in release armhf; do
+  toolchain=()
+  [ $tree = armhf ] && toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake)
+  cmake -S . -B "$build/$tree-unhardened" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release -DSS_TESTS=OFF \
+    -DSS_HARDEN=OFF >/dev/null
+  cmake --build "$build/$tree-unhardened" -j "$(nproc)" --target systemstate_agent_plugin >/dev/null 2>&1
+done
+unhardened_counts=$(bench/instructions.sh "$build/release-unhardened/src/main/systemstate_agent_plugin")
+read -r -a hardened_rss <<<"$first_rss_kib $rss_kib $unchanged_rss_kib $unreadable_rss_kib $malformed_rss_kib"
+read -r -a unhardened_rss < <(rss_figures unhardened "$(realpath "$build/release-unhardened/src/main/systemstate_agent_plugin")")
+cmake --install "$build/armhf-unhardened" --prefix "$bench/arm-unhardened-root" >/dev/null
+
+# 5. The ARM install tree as the package ships it, and the frame table inside the binary (the
 # table's own size is the u32 at byte 56 of its section).
 cmake --install "$build/armhf" --prefix "$bench/arm-root" >/dev/null
 arm_size=$(du -bs "$bench/arm-root" | cut -f1)
@@ -112,6 +134,24 @@ printf '| peak resident memory, collection that reports a change / unchanged | %
 printf '| peak resident memory, first collection on a device | %s KiB | <= 3072 KiB |\n' "$first_rss_kib"
 printf '| peak resident memory, unreadable request / update with a malformed body | %s KiB / %s KiB | <= 3072 KiB |\n' \
   "$unreadable_rss_kib" "$malformed_rss_kib"
-printf '| ARM install tree (stripped binary with its frame table, configuration) | %s bytes (%s MiB) | <= 3 MiB |\n' \
+printf '| ARM install tree (stripped binary with its frame table, configuration, documentation) | %s bytes (%s MiB) | <= 3 MiB |\n' \
   "$arm_size" "$(mib "$arm_size")"
 printf '| frame table in the ARM binary, used / reserved | %s / %s bytes |  |\n' "$table_size" "$table_reserved"
+
+echo
+echo 'What hardening costs (the same figures without it: -DSS_HARDEN=OFF):'
+echo
+printf '| figure | hardened | without | change |\n|---|---|---|---|\n'
+change() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%+.1f %%", (a - b) * 100 / b}'; }
+row() { printf '| %s | %s | %s | %s |\n' "$1" "$2" "$3" "$(change "$2" "$3")"; }
+while read -r name n; do
+  row "instructions, $name" "$n" "$(awk -v n="$name" '$1 == n {print $2}' <<<"$unhardened_counts")"
+done <<<"$counts"
+rss_names=("first collection" "collection that reports a change" "unchanged collection" "unreadable request"
+  "update with a malformed body")
+for i in "${!rss_names[@]}"; do
+  row "peak resident memory (KiB), ${rss_names[$i]}" "${hardened_rss[$i]}" "${unhardened_rss[$i]}"
+done
+row "ARM stripped binary (bytes)" "$(stat -c %s "$bench/arm-root/bin/systemstate_agent_plugin")" \
+  "$(stat -c %s "$bench/arm-unhardened-root/bin/systemstate_agent_plugin")"
+row "ARM install tree (bytes)" "$arm_size" "$(du -bs "$bench/arm-unhardened-root" | cut -f1)"
