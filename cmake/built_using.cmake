@@ -18,7 +18,7 @@ function(ss_built_using out)
     list(POP_FRONT components file cross_name)
     file(REAL_PATH "${file}" file)
     execute_process(COMMAND dpkg-query -S "${file}" OUTPUT_VARIABLE owner RESULT_VARIABLE result)
-    if(NOT result EQUAL 0 OR NOT owner MATCHES "^([^ ,]+): ")
+    if(NOT result EQUAL 0 OR NOT owner MATCHES "^([^ ,]+)[,:] ")
       message(FATAL_ERROR "no Debian package holds ${file}, which the binary links")
     endif()
     execute_process(COMMAND dpkg-query -W "-f=\${source:Package} (= \${source:Version})\n\${Built-Using}"
