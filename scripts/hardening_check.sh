@@ -43,7 +43,11 @@ unprobed=$(awk -F'\t' '
   function hex(s, n, i) { for (i = 3; i <= length(s); i++) n = n * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1; return n }
   function close_function() { if (big && !probed) print last; big = probed = probes = 0 }
   $1 != last { close_function(); last = $1 }
-  $2 ~ /^sub +\$0x[0-9a-f]+,%rsp$/ { v = $2; sub(/^sub +\$/, "", v); sub(/,%rsp$/, "", v); if (hex(v) > 4096) big = 1 }
+  # Immediates of 64 bits are negative: those lines raise the pointer.
+  $2 ~ /^sub +\$0x[0-9a-f]+,%rsp$/ {
+    v = $2; sub(/^sub +\$/, "", v); sub(/,%rsp$/, "", v)
+    if (length(v) <= 10 && hex(v) > 4096) big = 1
+  }
   $2 ~ /^sub(\.w)? +sp, (sp, )?#[0-9]+/ {
     match($2, /#[0-9]+/)
     if (substr($2, RSTART + 1, RLENGTH - 1) + 0 > 4096) { big = 1; probed = probes }

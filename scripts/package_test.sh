@@ -54,7 +54,7 @@ echo "== lintian"
 # Every override says why, in the comment lines above it.
 awk '/^#/ { reason = 1; next } /^[^[:space:]]/ && !reason { print; bad = 1 } { reason = 0 } END { exit bad }' \
   "$tmp/root/$overrides" || fail "lintian overrides without a reason above them"
-lintian --fail-on error,warning --show-overrides "$deb" || fail "lintian"
+lintian --fail-on error,warning "$deb" || fail "lintian"
 built_using=$(dpkg-deb -f "$deb" Built-Using)
 echo "Built-Using: $built_using"
 grep -q 'glibc (= ' <<<"$built_using" && grep -q 'gcc-[0-9]* (= ' <<<"$built_using" ||
