@@ -111,8 +111,10 @@ cmake --install "$build/armhf-unhardened" --prefix "$bench/arm-unhardened-root" 
 
 # 5. The ARM install tree as the package ships it, and the frame table inside the binary (the
 # table's own size is the u32 at byte 56 of its section).
+# Its size is the bytes of the files it installs: the folders' own sizes say nothing of the package.
 cmake --install "$build/armhf" --prefix "$bench/arm-root" >/dev/null
-arm_size=$(du -bs "$bench/arm-root" | cut -f1)
+tree_bytes() { find "$1" -type f -printf '%s\n' | awk '{ n += $1 } END { print n }'; }
+arm_size=$(tree_bytes "$bench/arm-root")
 read -r table_offset table_reserved < <(readelf -SW "$arm" | sed 's/^ *\[ *[0-9]*\] *//' |
   awk '$1 == ".ss_frames" {print $4, $5}')
 table_reserved=$((16#$table_reserved))
@@ -154,4 +156,4 @@ for i in "${!rss_names[@]}"; do
 done
 row "ARM stripped binary (bytes)" "$(stat -c %s "$bench/arm-root/bin/systemstate_agent_plugin")" \
   "$(stat -c %s "$bench/arm-unhardened-root/bin/systemstate_agent_plugin")"
-row "ARM install tree (bytes)" "$arm_size" "$(du -bs "$bench/arm-unhardened-root" | cut -f1)"
+row "ARM install tree (bytes)" "$arm_size" "$(tree_bytes "$bench/arm-unhardened-root")"

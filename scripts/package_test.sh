@@ -139,5 +139,5 @@ echo "$names frames, all unknown"
 
 echo "== sizes"
 echo "stripped binary: $(stat -c %s "$bin") bytes"
-echo "installed tree: $(du -bs "$tmp/root/usr" | cut -f1) bytes"
+echo "installed files: $(find "$tmp/root" -type f -printf '%s\n' | awk '{ n += $1 } END { print n }') bytes"
 echo "package test passed"
