@@ -42,9 +42,10 @@ cmp -s "$cfg" "$(dirname "$0")/../examples/${name}_cfg.json" || fail "installed 
 
 machine=$(readelf -h "$bin" | sed -n 's/^ *Machine: *//p')
 arch=$(dpkg-deb -f "$deb" Architecture)
+# Binary tools for the binary's machine.
 case "$machine" in
-  ARM) want=armhf ;;
-  *X86-64) want=amd64 ;;
+  ARM) want=armhf tools=arm-linux-gnueabihf- ;;
+  *X86-64) want=amd64 tools= ;;
   *) fail "unexpected machine $machine" ;;
 esac
 [ "$arch" = "$want" ] || fail "architecture $arch for a $machine binary"
@@ -67,8 +68,6 @@ esac || fail "the description does not fit $arch:"$'\n'"$description"
 
 echo "== hardening of the shipped binary"
 # The shipped binary is the build's, stripped; the build's keeps the symbols that tell functions apart.
-tools=
-[ "$machine" = ARM ] && tools=arm-linux-gnueabihf-
 ${tools}strip --strip-all -o "$tmp/stripped" "$build/src/main/$name"
 cmp -s "$tmp/stripped" "$bin" || fail "the shipped binary is not the build's, stripped"
 "$(dirname "$0")/hardening_check.sh" "$build/src/main/$name"
@@ -127,9 +126,7 @@ echo "$frames"
 ! grep -q "$root" "$tmp/response" || fail "the build folder shows in the answer"
 
 echo "== the same binary without its frame table"
-objcopy=objcopy
-[ "$machine" = ARM ] && objcopy=arm-linux-gnueabihf-objcopy
-$objcopy --remove-section .ss_frames "$bin" "$tmp/no-table"
+${tools}objcopy --remove-section .ss_frames "$bin" "$tmp/no-table"
 answer "$tmp/no-table"
 names=$(sed -n '/^ErrSysstateMsgListener$/,/^[^\t]/p' <<<"$response" | grep -c $'^\t\t')
 unknown=$(grep -c $'^\t\tunknown$' <<<"$response")
