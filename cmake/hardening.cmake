@@ -1,7 +1,7 @@
 # Hardened code on every build type and target, as Debian's own packages are built
 # (dpkg-buildflags with hardening=+all), with stack clash probes and the C++ library's checks on
 # top. bench/run.sh builds the Release binaries without it too, to show what it costs.
-option(SS_HARDEN "Build with stack protector, fortified C library calls, stack clash probes, C++ library checks, full RELRO" ON)
+option(SS_HARDEN "Build hardened (stack protector, fortify, stack clash probes, C++ library checks, RELRO)" ON)
 if(NOT SS_HARDEN)
   return()
 endif()
