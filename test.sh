@@ -21,7 +21,7 @@ cmake -S . -B "$build/armhf" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake 
 cmake --build "$build/armhf" -j "$jobs"
 ctest --test-dir "$build/armhf" --output-on-failure -j "$jobs"
 
-echo "== package: armhf .deb, installed layout, version, stack frames from the stripped binary"
+echo "== package: armhf .deb: lintian, hardening, manual page, layout, version, stack frames from the stripped binary"
 scripts/package_test.sh "$build/armhf" qemu-arm
 
 echo "== fuzzing: every reader of outside input, bounded time per target"
@@ -31,6 +31,9 @@ echo "== host: static Release, instruction counts against bench/instructions.txt
 cmake -S . -B "$build/release" -DCMAKE_BUILD_TYPE=Release -DSS_TESTS=OFF >/dev/null
 cmake --build "$build/release" -j "$jobs" --target systemstate_agent_plugin
 bench/instructions.sh "$build/release/src/main/systemstate_agent_plugin" --check
+
+echo "== package: amd64 .deb of the host's static Release build"
+scripts/package_test.sh "$build/release"
 
 echo "== host: memory bound of hostile requests (static Release), memcheck of a collection (dynamic build)"
 cmake -S . -B "$build/dynamic" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSS_TESTS=OFF >/dev/null

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The performance table: overhead over the floor of the commands the plugin must run, the
-# plugin's own instruction counts, its peak resident memory and the size of the ARM binary.
-# Builds the static Release binaries (host and armhf) if needed. Usage: bench/run.sh
+# plugin's own instruction counts, its peak resident memory and the size of the ARM binary; then
+# what hardening costs in the last three. Builds the static Release binaries (host and armhf,
+# hardened and not) if needed. Usage: bench/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -78,14 +79,23 @@ rss_case() {
 }
 s_lines=()
 for i in 0 1 2 3 4 5 6 7; do s_lines+=("user$i pts/$i 2024-03-09T14:0$i:00"); done
+# rss_figures NAME PLUGIN: peak memory of the first collection, a collection that reports a change,
+# the same unchanged, an unreadable request and an update with a malformed body (KiB, in order).
+rss_figures() {
+  PLUGIN=$2
+  rss_case "rss-$1"
+  local first change unchanged unreadable malformed
+  first=$(peak_rss first request 'GET /systemstate HTTP/1.1\r\n\r\n')
+  sessions "user0 pts/0 2024-03-09T14:00:00"
+  change=$(peak_rss change request 'GET /systemstate HTTP/1.1\r\n\r\n')
+  unchanged=$(peak_rss unchanged request 'GET /systemstate HTTP/1.1\r\n\r\n')
+  unreadable=$(peak_rss unreadable request 'GARBAGE\r\n\r\n')
+  malformed=$(peak_rss malformed request 'POST /systemstate/configuration HTTP/1.1\r\nContent-Length: 1\r\n\r\n{')
+  echo "$first $change $unchanged $unreadable $malformed"
+}
+read -r first_rss_kib rss_kib unchanged_rss_kib unreadable_rss_kib malformed_rss_kib < <(rss_figures hardened "$plugin")
+# The rest run the hardened binary.
 PLUGIN=$plugin
-rss_case rss-first
-first_rss_kib=$(peak_rss first request 'GET /systemstate HTTP/1.1\r\n\r\n')
-sessions "user0 pts/0 2024-03-09T14:00:00"
-rss_kib=$(peak_rss change request 'GET /systemstate HTTP/1.1\r\n\r\n')
-unchanged_rss_kib=$(peak_rss unchanged request 'GET /systemstate HTTP/1.1\r\n\r\n')
-unreadable_rss_kib=$(peak_rss unreadable request 'GARBAGE\r\n\r\n')
-malformed_rss_kib=$(peak_rss malformed request 'POST /systemstate/configuration HTTP/1.1\r\nContent-Length: 1\r\n\r\n{')
 rss_case rss-loud
 truncate -s 1G "$C/fake/who_-b.out"
 loud_rss_kib=$(peak_rss loud request 'GET /systemstate HTTP/1.1\r\n\r\n')
@@ -100,17 +110,33 @@ while (($(stat -c %s "$C/utmp-big") < 100000 * 384)); do cat "$C/utmp-big" "$C/u
 printf 'mount -o remount,size=64m /run\nhead -c %d "%s" >/run/utmp\n' $((100000 * 384)) "$C/utmp-big" >"$C/prepare"
 utmp_rss_kib=$(peak_rss utmp request 'GET /systemstate HTTP/1.1\r\n\r\n')
 
-# 4. The ARM install tree as the package ships it, and the frame table inside the binary (the
+# 4. What hardening (cmake/hardening.cmake) costs: the same figures of Release binaries built
+# without it.
+for tree in release armhf; do
+  toolchain=()
+  [ $tree = armhf ] && toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake)
+  cmake -S . -B "$build/$tree-unhardened" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release -DSS_TESTS=OFF \
+    -DSS_HARDEN=OFF >/dev/null
+  cmake --build "$build/$tree-unhardened" -j "$(nproc)" --target systemstate_agent_plugin >/dev/null 2>&1
+done
+unhardened_counts=$(bench/instructions.sh "$build/release-unhardened/src/main/systemstate_agent_plugin")
+read -r -a hardened_rss <<<"$first_rss_kib $rss_kib $unchanged_rss_kib $unreadable_rss_kib $malformed_rss_kib"
+read -r -a unhardened_rss < <(rss_figures unhardened "$(realpath "$build/release-unhardened/src/main/systemstate_agent_plugin")")
+cmake --install "$build/armhf-unhardened" --prefix "$bench/arm-unhardened-root" >/dev/null
+
+# 5. The ARM install tree as the package ships it, and the frame table inside the binary (the
 # table's own size is the u32 at byte 56 of its section).
+# Its size is the bytes of the files it installs: the folders' own sizes say nothing of the package.
 cmake --install "$build/armhf" --prefix "$bench/arm-root" >/dev/null
-arm_size=$(du -bs "$bench/arm-root" | cut -f1)
+tree_bytes() { find "$1" -type f -printf '%s\n' | awk '{ n += $1 } END { print n }'; }
+arm_size=$(tree_bytes "$bench/arm-root")
 read -r table_offset table_reserved < <(readelf -SW "$arm" | sed 's/^ *\[ *[0-9]*\] *//' |
   awk '$1 == ".ss_frames" {print $4, $5}')
 table_reserved=$((16#$table_reserved))
 table_size=$(od -An -tu4 -j $((16#$table_offset + 56)) -N4 "$arm" | tr -d ' ')
 mib() { awk -v s="$1" 'BEGIN {printf "%.2f", s / 1048576}'; }
 
-# 5. What the link order gains: the same binaries linked again without it (and given their frame
+# 6. What the link order gains: the same binaries linked again without it (and given their frame
 # tables), the unreadable request and the collection that reports a change on each. The ARM figures
 # come from qemu-arm: the instructions the device binary executes, and the emulator's peak, which
 # holds the pages of the binary that the answer touches.
@@ -169,7 +195,7 @@ printf '| peak resident memory, unreadable request / update with a malformed bod
 printf '| peak resident memory, collection, a command prints 1 GB | %s KiB | <= 8192 KiB |\n' "$loud_rss_kib"
 printf '| peak resident memory, collection, 1 GiB sparse checksum file | %s KiB | <= 3072 KiB |\n' "$sparse_rss_kib"
 printf '| peak resident memory, collection, utmp of 100,000 records | %s KiB | <= 8192 KiB |\n' "$utmp_rss_kib"
-printf '| ARM install tree (stripped binary with its frame table, configuration) | %s bytes (%s MiB) | <= 3 MiB |\n' \
+printf '| ARM install tree (stripped binary with its frame table, configuration, documentation) | %s bytes (%s MiB) | <= 3 MiB |\n' \
   "$arm_size" "$(mib "$arm_size")"
 printf '| frame table in the ARM binary, used / reserved | %s / %s bytes |  |\n' "$table_size" "$table_reserved"
 order_row() {
@@ -177,3 +203,21 @@ order_row() {
 }
 order_row host "$host_c" "$hostx_c" "$host_u" "$hostx_u" "$host_rc" "$hostx_rc" "$host_ru" "$hostx_ru"
 order_row "ARM (qemu-arm)" "$arm_c" "$armx_c" "$arm_u" "$armx_u" "$arm_rc" "$armx_rc" "$arm_ru" "$armx_ru"
+
+echo
+echo 'What hardening costs (the same figures without it: -DSS_HARDEN=OFF):'
+echo
+printf '| figure | hardened | without | change |\n|---|---|---|---|\n'
+change() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%+.1f %%", (a - b) * 100 / b}'; }
+row() { printf '| %s | %s | %s | %s |\n' "$1" "$2" "$3" "$(change "$2" "$3")"; }
+while read -r name n; do
+  row "instructions, $name" "$n" "$(awk -v n="$name" '$1 == n {print $2}' <<<"$unhardened_counts")"
+done <<<"$counts"
+rss_names=("first collection" "collection that reports a change" "unchanged collection" "unreadable request"
+  "update with a malformed body")
+for i in "${!rss_names[@]}"; do
+  row "peak resident memory (KiB), ${rss_names[$i]}" "${hardened_rss[$i]}" "${unhardened_rss[$i]}"
+done
+row "ARM stripped binary (bytes)" "$(stat -c %s "$bench/arm-root/bin/systemstate_agent_plugin")" \
+  "$(stat -c %s "$bench/arm-unhardened-root/bin/systemstate_agent_plugin")"
+row "ARM install tree (bytes)" "$arm_size" "$(tree_bytes "$bench/arm-unhardened-root")"

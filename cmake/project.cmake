@@ -5,6 +5,7 @@ add_library(ss_warnings INTERFACE)
 # -Wrestrict: GCC 12 reports false positives inside std::string at -O2 (GCC bug 105329).
 # -Wpsabi: notes on ARM about an ABI change of GCC 7.1, which concerns no interface of ours.
 target_compile_options(ss_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-restrict -Wno-psabi)
+include(${CMAKE_CURRENT_LIST_DIR}/hardening.cmake)
 
 if(SS_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

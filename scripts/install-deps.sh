@@ -10,7 +10,8 @@ host_pkgs=(cmake g++ make git file pkg-config clang-format
   clang libclang-rt-14-dev
   g++-arm-linux-gnueabihf qemu-user
   hyperfine valgrind time util-linux
-  locales util-linux-locales)
+  locales util-linux-locales
+  lintian)
 arm_pkgs=(libboost-dev:armhf libre2-dev:armhf libmd-dev:armhf zlib1g-dev:armhf
   libgtest-dev:armhf libgmock-dev:armhf)
 

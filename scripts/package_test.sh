@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package of an already built static Release tree and checks it as the device sees
-# it once unpacked: the layout, the version record, stack frames of a coded error that resolve from
-# the frame table inside the stripped binary, and a binary without that table answering as usual.
+# Builds the Debian package of an already built static Release tree and checks it as a packager and
+# the device see it: lintian, the fields, the hardening of the shipped binary, the manual page
+# against the help, and once unpacked the layout, the version record, stack frames of a coded error
+# that resolve from the frame table inside the stripped binary, and a binary without that table
+# answering as usual.
 # Usage: scripts/package_test.sh BUILD_DIR [EMULATOR]   (e.g. qemu-arm for the armhf build)
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -22,9 +24,14 @@ deb=$(echo "$tmp"/out/*.deb)
 dpkg -x "$deb" "$tmp/root"
 bin=$tmp/root/usr/bin/$name
 cfg=$tmp/root/usr/share/$name/${name}_cfg.json
+package=$(dpkg-deb -f "$deb" Package)
+doc=usr/share/doc/$package
+page=$tmp/root/usr/share/man/man1/$name.1.gz
+overrides=usr/share/lintian/overrides/$package
 
 echo "== layout of $(basename "$deb")"
-expected=$(printf '%s\n' "usr/bin/$name" "usr/share/$name/${name}_cfg.json" | sort)
+expected=$(printf '%s\n' "usr/bin/$name" "usr/share/$name/${name}_cfg.json" "$doc/copyright" "$doc/changelog.gz" \
+  "usr/share/man/man1/$name.1.gz" "$overrides" | sort)
 actual=$(cd "$tmp/root" && find . -type f -o -type l | sed 's#^\./##' | sort)
 [ "$actual" = "$expected" ] || fail "package files:"$'\n'"$actual"$'\n'"expected:"$'\n'"$expected"
 [ -x "$bin" ] || fail "binary not executable"
@@ -35,13 +42,49 @@ cmp -s "$cfg" "$(dirname "$0")/../examples/${name}_cfg.json" || fail "installed 
 
 machine=$(readelf -h "$bin" | sed -n 's/^ *Machine: *//p')
 arch=$(dpkg-deb -f "$deb" Architecture)
+# Binary tools for the binary's machine.
 case "$machine" in
-  ARM) want=armhf ;;
-  *X86-64) want=amd64 ;;
+  ARM) want=armhf tools=arm-linux-gnueabihf- ;;
+  *X86-64) want=amd64 tools= ;;
   *) fail "unexpected machine $machine" ;;
 esac
 [ "$arch" = "$want" ] || fail "architecture $arch for a $machine binary"
 [ -z "$(dpkg-deb -f "$deb" Depends)" ] || fail "static binary declares dependencies"
+
+echo "== lintian"
+# Every override says why, in the comment lines above it.
+awk '/^#/ { reason = 1; next } /^[^[:space:]]/ && !reason { print; bad = 1 } { reason = 0 } END { exit bad }' \
+  "$tmp/root/$overrides" || fail "lintian overrides without a reason above them"
+lintian --fail-on error,warning "$deb" || fail "lintian"
+built_using=$(dpkg-deb -f "$deb" Built-Using)
+echo "Built-Using: $built_using"
+grep -q 'glibc (= ' <<<"$built_using" && grep -q 'gcc-[0-9]* (= ' <<<"$built_using" ||
+  fail "Built-Using does not name the C and C++ libraries"
+description=$(dpkg-deb -f "$deb" Description)
+case "$arch" in
+  armhf) grep -q '32-bit ARM' <<<"$description" ;;
+  *) ! grep -q 'ARM' <<<"$description" ;;
+esac || fail "the description does not fit $arch:"$'\n'"$description"
+
+echo "== hardening of the shipped binary"
+# The shipped binary is the build's, stripped; the build's keeps the symbols that tell functions apart.
+${tools}strip --strip-all -o "$tmp/stripped" "$build/src/main/$name"
+cmp -s "$tmp/stripped" "$bin" || fail "the shipped binary is not the build's, stripped"
+"$(dirname "$0")/hardening_check.sh" "$build/src/main/$name"
+
+echo "== manual page and help"
+# Each text of the help shows in the page: a line, or each cell of a row.
+man_text=$(zcat "$page" | sed 's/\\-/-/g')
+while IFS= read -r line; do
+  [[ $line == " "* ]] || continue
+  line=$(sed -E 's/^ +//; s/:$//' <<<"$line")
+  cells=("$line")
+  [[ $line =~ ^(.*[^ ])\ {2,}(.*)$ ]] && cells=("${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}")
+  for cell in "${cells[@]}"; do
+    grep -qF -- "$cell" <<<"$man_text" || fail "the manual page lacks '$cell' of the help"
+  done
+done < <($emulator "$bin" --help)
+echo "the help's texts are all in the manual page"
 
 echo "== Version"
 version=$($emulator "$bin" Version)
@@ -101,9 +144,7 @@ done
 ! grep -q "$root" "$tmp/response" || fail "the build folder shows in the answer"
 
 echo "== the same binary without its frame table"
-objcopy=objcopy
-[ "$machine" = ARM ] && objcopy=arm-linux-gnueabihf-objcopy
-$objcopy --remove-section .ss_frames "$bin" "$tmp/no-table"
+${tools}objcopy --remove-section .ss_frames "$bin" "$tmp/no-table"
 answer "$tmp/no-table"
 names=$(sed -n '/^ErrSysstateMsgListener$/,/^[^\t]/p' <<<"$response" | grep -c $'^\t\t')
 unknown=$(grep -c $'^\t\tunknown$' <<<"$response")
@@ -113,4 +154,5 @@ echo "$names frames, all unknown"
 
 echo "== sizes"
 echo "stripped binary: $(stat -c %s "$bin") bytes"
+echo "installed files: $(find "$tmp/root" -type f -printf '%s\n' | awk '{ n += $1 } END { print n }') bytes"
 echo "package test passed"

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Shows that the device binary is reproducible: builds the armhf Release binary of one commit from
-# two checkouts in different folders and compares the linked binaries and the installed (stripped)
-# ones byte for byte. Usage: scripts/reproducible.sh [COMMIT]   (default: HEAD)
+# Shows that the device's release is reproducible with no setting of the caller's: builds the armhf
+# Release binary and its Debian package of one commit from two checkouts in different folders and
+# compares the linked binaries, the installed (stripped) ones and the packages byte for byte.
+# Usage: scripts/reproducible.sh [COMMIT]   (default: HEAD)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 commit=$(git rev-parse "${1:-HEAD}")
 tmp=$(mktemp -d /tmp/ss-reproducible.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
-# The time the build may record is the commit's, not the build's.
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct "$commit")
-export SOURCE_DATE_EPOCH
+# The build itself takes the times it records from the commit.
+unset SOURCE_DATE_EPOCH
 name=systemstate_agent_plugin
 
 for src in "$tmp/one/src" "$tmp/second-checkout/elsewhere/src"; do
@@ -21,12 +21,14 @@ for src in "$tmp/one/src" "$tmp/second-checkout/elsewhere/src"; do
     -DCMAKE_BUILD_TYPE=Release -DSS_TESTS=OFF >/dev/null
   cmake --build "$src/build" -j 2 --target $name >/dev/null
   cmake --install "$src/build" --prefix "$src/installed" >/dev/null
+  (cd "$src/build" && cpack -G DEB -B "$src/package" >/dev/null)
+  cp "$src"/package/*.deb "$src/package.deb"
 done
 
 a=$tmp/one/src
 b=$tmp/second-checkout/elsewhere/src
 status=0
-for file in "build/src/main/$name" "installed/bin/$name"; do
+for file in "build/src/main/$name" "installed/bin/$name" package.deb; do
   if cmp -s "$a/$file" "$b/$file"; then
     echo "identical: $file ($(stat -c %s "$a/$file") bytes, sha256 $(sha256sum "$a/$file" | cut -c1-16))"
   else

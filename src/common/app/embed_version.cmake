@@ -1,7 +1,8 @@
 # Writes the generated source that embeds the build settings: the version text (VERSION_FILE), the
 # build time in the "Mon, 02 Jan 2006 15:04:05 -0700" layout and the commit of SOURCE_DIR.
 # Run with cmake -P at every build; OUTPUT is rewritten only when its text changes.
-# SOURCE_DATE_EPOCH, when set, fixes the build time (reproducible builds).
+# SOURCE_DATE_EPOCH, when set, fixes the build time (reproducible builds); RELEASE builds set it
+# to the commit's time when the caller did not.
 
 file(READ "${VERSION_FILE}" version_text)
 string(JSON version_type ERROR_VARIABLE json_error TYPE "${version_text}")
@@ -11,6 +12,9 @@ endif()
 file(READ "${VERSION_FILE}" version_hex HEX)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\"\\\\x\\1\"" version_bytes "${version_hex}")
 
+if(RELEASE)
+  include("${SOURCE_DIR}/cmake/source_date_epoch.cmake")
+endif()
 string(TIMESTAMP build_time "%a, %d %b %Y %H:%M:%S +0000" UTC)
 
 set(commit "")
