@@ -43,6 +43,10 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT SS_SANITIZE)
   endif()
   add_link_options(-B${CMAKE_BINARY_DIR}/linker -fuse-ld=lld -Wl,--symbol-ordering-file=${SS_LINK_ORDER}
                    -Wl,--no-warn-symbol-ordering)
+  # A section a function keeps its own lets the linker drop the functions nothing calls (about a
+  # twelfth of the device binary: library code the plugin never reaches). The frame table's section
+  # stays, as its reader refers to it.
+  add_link_options(-Wl,--gc-sections)
 endif()
 
 # 64-bit file offsets and inode numbers: without them stat and readdir fail with EOVERFLOW on
