@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "common/exception/exception.h"
+#include "common/format/clock.h"
 #include "common/io/io.h"
 #include "common/io/state_file.h"
 
@@ -37,13 +38,13 @@ std::pair<FileLock, Error> FileLock::Acquire(const std::string& path) {
   auto [fd, openErr] = common::io::OpenStateFile(at, O_RDWR | O_CREAT, 0600);
   if (openErr) return {FileLock(), openErr};
   // Polled rather than waited for in the kernel, so that the wait has an end without signals.
-  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  const auto deadline = common::format::MonotonicNow() + kLockWait;
   auto pause = std::chrono::milliseconds(1);
   while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK)
       return {FileLock(), std::make_shared<common::io::PathError>("lock", path, errno)};
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (common::format::MonotonicNow() >= deadline) {
       return {FileLock(),
               std::make_shared<common::io::PathError>("lock", path, ETIMEDOUT,
                                                       "timed out waiting for another process to release it")};

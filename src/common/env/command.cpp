@@ -6,18 +6,17 @@
 #include <spawn.h>
 #include <sys/signalfd.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <utility>
 
 #include "common/env/child_env.h"
 #include "common/env/look_path.h"
+#include "common/format/clock.h"
 #include "common/io/io.h"
 #include "common/io/unique_fd.h"
 
@@ -58,12 +57,6 @@ class SpawnObject {
 using FileActions = SpawnObject<posix_spawn_file_actions_t, ::posix_spawn_file_actions_init,
                                 ::posix_spawn_file_actions_destroy>;
 using SpawnAttr = SpawnObject<posix_spawnattr_t, ::posix_spawnattr_init, ::posix_spawnattr_destroy>;
-
-std::int64_t monotonicMillis() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-}
 
 // While it lives, the end of a child shows as a readable descriptor, so that one poll waits for
 // output and for the end at once. SIGCHLD is blocked for that, and set to its default meanwhile:
@@ -171,13 +164,13 @@ enum class Stop { kEnded, kTimeLimit, kStdoutLimit, kStderrLimit, kFailed };
 // left running must not outlive the answer, nor keep the pipes open.
 Stop collect(Child& child, ChildEnds& ends, UniqueFd (&pipes)[2], std::string* const (&sinks)[2],
              const Limits& limits, Error& err) {
-  const std::int64_t deadline = monotonicMillis() + limits.time.count();
+  const auto deadline = common::format::MonotonicNow() + limits.time;
   pollfd fds[3] = {{pipes[0].get(), POLLIN, 0}, {pipes[1].get(), POLLIN, 0}, {ends.fd(), POLLIN, 0}};
   char buf[32 * 1024];
   while (fds[0].fd >= 0 || fds[1].fd >= 0 || fds[2].fd >= 0) {
-    const std::int64_t left = deadline - monotonicMillis();
-    if (left <= 0) return Stop::kTimeLimit;
-    if (::poll(fds, 3, static_cast<int>(left)) < 0) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - common::format::MonotonicNow());
+    if (left.count() <= 0) return Stop::kTimeLimit;
+    if (::poll(fds, 3, static_cast<int>(left.count())) < 0) {
       if (errno == EINTR) continue;
       err = std::make_shared<io::SyscallError>("poll", errno);
       return Stop::kFailed;

@@ -5,11 +5,13 @@
 namespace common::format {
 namespace {
 
-timespec WallClock() {
+timespec ClockTime(clockid_t clock) {
   timespec ts{};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
+  ::clock_gettime(clock, &ts);
   return ts;
 }
+
+timespec WallClock() { return ClockTime(CLOCK_REALTIME); }
 
 }  // namespace
 
@@ -17,6 +19,11 @@ TimePoint SystemNow() {
   const timespec ts = WallClock();
   return TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::seconds(ts.tv_sec) +
                                                                    std::chrono::nanoseconds(ts.tv_nsec)));
+}
+
+std::chrono::nanoseconds MonotonicNow() {
+  const timespec ts = ClockTime(CLOCK_MONOTONIC);
+  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
 }
 
 Time Time::Now() {

@@ -15,6 +15,9 @@ using TimePoint = std::chrono::system_clock::time_point;
 // The current wall-clock time.
 TimePoint SystemNow();
 
+// Time since an arbitrary fixed start that no change of the wall clock moves: for limits on waits.
+std::chrono::nanoseconds MonotonicNow();
+
 // Sources of the current time, held by the components that stamp or compare times so that tests
 // can fix them.
 using Clock = std::function<Time()>;
