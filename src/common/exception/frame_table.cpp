@@ -66,7 +66,10 @@ std::uint32_t LastAtOrBefore(const unsigned char* entries, std::uint32_t count, 
 
 std::uint64_t Unzigzag(std::uint32_t v) { return (v >> 1) ^ (0 - static_cast<std::uint64_t>(v & 1)); }
 
-std::uint32_t InlinedBlocks(std::uint32_t calls) { return (calls + kInlinedPerBlock - 1) / kInlinedPerBlock; }
+// Counted in 64 bits: a damaged count near 2^32 must not wrap to a few blocks.
+std::uint32_t InlinedBlocks(std::uint32_t calls) {
+  return static_cast<std::uint32_t>((std::uint64_t{calls} + kInlinedPerBlock - 1) / kInlinedPerBlock);
+}
 
 }  // namespace
 
