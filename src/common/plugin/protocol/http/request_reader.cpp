@@ -43,6 +43,12 @@ class requestReader final : public common::io::ReadCloser {
         if (consumed_ == 0) WidenVersion();
         const error_code ec = Put();
         if (ec && ec != beast::error::need_more) return HeaderError(ec);
+        // The parser wants eight bytes of version even where the line ends sooner, and then looks
+        // for the header's end only after the bytes it had: with the whole header here, asking for
+        // more means a version too short to be one.
+        if (ec == beast::error::need_more && consumed_ == 0 && HeaderBuffered()) {
+          return HeaderError(beast::error::bad_version);
+        }
         if (parser_.is_header_done()) return CheckFraming();
       }
       if (eof_) return Plain(consumed_ + pending_.size() == 0 ? "EOF" : "unexpected EOF");
