@@ -78,9 +78,11 @@ std::optional<Table> Table::Open(const unsigned char* data, std::size_t size, st
   if (size < sizeof h) return std::nullopt;
   std::memcpy(&h, data, sizeof h);
   if (h.magic != kMagic || h.version != kVersion || h.size > size || h.size < sizeof h) return std::nullopt;
-  // The parts in their order, each ending where the next begins.
-  if (!Within(sizeof h, 0, h.blocksOffset) ||
-      !Within(h.blocksOffset, std::uint64_t{h.blockCount} * 8, h.recordsOffset) ||
+  // The parts in their order, each ending where the next begins. The record blocks begin right
+  // after the header and end where the records begin: a damaged count or offset there would leave
+  // a table that reads, but sends addresses to the wrong records.
+  if (h.blocksOffset != sizeof h ||
+      std::uint64_t{h.blocksOffset} + std::uint64_t{h.blockCount} * 8 != h.recordsOffset ||
       !Within(h.recordsOffset, 0, h.namesOffset) || !Within(h.namesOffset, 8, h.pathsOffset) ||
       !Within(h.pathsOffset, 8, h.inlinesOffset) ||
       !Within(h.inlinesOffset, std::uint64_t{InlinedBlocks(h.inlineCount)} * 4, h.size)) {

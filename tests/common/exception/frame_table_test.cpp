@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -83,6 +84,22 @@ TEST(FrameTableTest, DamagedTablesResolveToUnknownNeverToGarbage) {
     std::vector<unsigned char> bytes = SampleTable();
     EXPECT_FALSE(Table::Open(bytes.data(), bytes.size() - 1, kLoadedAt));
     EXPECT_FALSE(Table::Open(bytes.data(), 8, kLoadedAt));
+  }
+  {
+    // A record block count or a records offset changed: the table would still read, but send
+    // addresses to other records, with other and longer chains. Its layout refuses it.
+    for (const std::size_t field :
+         {offsetof(FrameTableHeader, blockCount), offsetof(FrameTableHeader, recordsOffset)}) {
+      for (const int step : {-1, 1}) {
+        std::vector<unsigned char> bytes = SampleTable();
+        std::uint32_t v;
+        std::memcpy(&v, bytes.data() + field, sizeof v);
+        v += static_cast<std::uint32_t>(step);
+        std::memcpy(bytes.data() + field, &v, sizeof v);
+        SCOPED_TRACE(::testing::Message() << "field at " << field << ", step " << step);
+        EXPECT_FALSE(Table::Open(bytes.data(), bytes.size(), kLoadedAt));
+      }
+    }
   }
 }
 
