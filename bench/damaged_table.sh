@@ -25,6 +25,9 @@ g++ -O2 -std=c++20 -I "$here/../src" -o "$WORK/damage_table" "$here/damage_table
 mkdir "$WORK/copies"
 "$WORK/damage_table" "$WORK/table" "$copies" "$WORK/copies" >"$WORK/damage"
 
+# Every run, the intact one too, runs the same path: its length alone moves the figures a little.
+PLUGIN=$WORK/plugin
+cp "$intact" "$PLUGIN"
 answers=(unreadable malformed_update)
 declare -A base largest worst
 for a in "${answers[@]}"; do
@@ -33,8 +36,6 @@ for a in "${answers[@]}"; do
   largest[$a]=0
 done
 
-PLUGIN=$WORK/plugin
-cp "$intact" "$PLUGIN"
 findings=""
 status=0
 # finding COPY WHY: keeps the damaged binary and what was done to it.
