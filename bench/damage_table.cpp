@@ -153,6 +153,18 @@ class Damage {
   std::mt19937 rng_;
 };
 
+// Copy N has the kind of damage N modulo their number.
+struct Kind {
+  const char* name;
+  std::string (Damage::*make)();
+};
+constexpr Kind kKinds[] = {{"flips", &Damage::Flips},
+                           {"zeroed-run", &Damage::ZeroedRun},
+                           {"truncated", &Damage::Truncated},
+                           {"header", &Damage::HeaderField},
+                           {"empty-tokens", &Damage::EmptyTokens},
+                           {"index", &Damage::IndexEntry}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,33 +182,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < copies; ++i) {
     Bytes table = intact;
     Damage damage(table, static_cast<unsigned>(i));
-    std::string kind;
-    std::string details;
-    switch (i % 6) {
-      case 0:
-        kind = "flips";
-        details = damage.Flips();
-        break;
-      case 1:
-        kind = "zeroed-run";
-        details = damage.ZeroedRun();
-        break;
-      case 2:
-        kind = "truncated";
-        details = damage.Truncated();
-        break;
-      case 3:
-        kind = "header";
-        details = damage.HeaderField();
-        break;
-      case 4:
-        kind = "empty-tokens";
-        details = damage.EmptyTokens();
-        break;
-      default:
-        kind = "index";
-        details = damage.IndexEntry();
-    }
+    const Kind& kind = kKinds[static_cast<std::size_t>(i) % std::size(kKinds)];
+    const std::string details = (damage.*kind.make)();
     char name[16];
     std::snprintf(name, sizeof name, "%03d", i);
     std::ofstream out(std::string(argv[3]) + "/" + name, std::ios::binary);
@@ -205,7 +192,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s/%s: cannot write\n", argv[3], name);
       return 1;
     }
-    std::printf("%s %s %s\n", name, kind.c_str(), details.c_str());
+    std::printf("%s %s %s\n", name, kind.name, details.c_str());
   }
   return 0;
 }
