@@ -54,7 +54,7 @@ ratio=$(awk -v a="$plugin_ms" -v b="$floor_ms" 'BEGIN {printf "%.3f", a / b}')
 # 2. Instruction counts of the plugin's own process.
 counts=$(bench/instructions.sh "$plugin")
 # What the update with a malformed body costs with the largest of a few damaged frame tables.
-damaged_copies=24
+damaged_copies=30
 bench/damaged_table.sh "$plugin" $damaged_copies >"$bench/damaged" 2>"$bench/damaged.log" ||
   grep -v '^copy ' "$bench/damaged.log" >&2
 read -r _ damaged_intact damaged_largest damaged_ratio < <(grep '^malformed_update ' "$bench/damaged")
