@@ -11,7 +11,7 @@ set -euo pipefail
 PLUGIN=$(realpath "$1")
 copies=${2:-200}
 here=$(cd "$(dirname "$0")" && pwd)
-MEASURE_TIMEOUT=120 # an intact answer takes a few seconds under callgrind
+MEASURE_TIMEOUT=120 # an intact answer takes about a second under callgrind
 source "$here/measure.sh"
 intact=$PLUGIN
 
