@@ -4,8 +4,8 @@
 # collection unchanged (204), the first collection on a device (no checksum file yet, so the error
 # that says so is rendered with its stack frame), an unreadable request and an update with a
 # malformed body (500 answers with the frames of their coded errors), all with fixed fake command
-# outputs so that the figures repeat. With PROFILE_DIR set, each answer's callgrind profile (symbol
-# names as linked) is kept there as NAME.cg; TRACE_DIR: see measure. Usage: instructions.sh PLUGIN [--check|--write]
+# outputs so that the figures repeat. PROFILE_DIR and TRACE_DIR: see bench/measure.sh.
+# Usage: instructions.sh PLUGIN [--check|--write]
 #   --check  compare with bench/instructions.txt; fail when a figure grew by more than 20 % or
 #            an answer takes more than 1.5 M instructions
 #   --write  store the figures in bench/instructions.txt
@@ -13,34 +13,7 @@ set -euo pipefail
 PLUGIN=$(realpath "$1")
 mode=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
-EMU=${TRACE_DIR:+qemu-arm}  # the runs between the measured ones
-plain_emu=$EMU
-source "$here/../tests/e2e/lib.sh"
-
-# measure NAME: runs `run` (with what follows on standard input) under callgrind; prints the total.
-# With TRACE_DIR set, runs it under qemu-arm instead (a 32-bit ARM PLUGIN), which writes each code
-# block it translates and each it executes, with the symbol it lies in, to TRACE_DIR/NAME.trace;
-# prints the instructions executed.
-measure() {
-  local out=$WORK/$1.cg
-  if [ -n "${TRACE_DIR:-}" ]; then
-    local trace=$TRACE_DIR/$1.trace
-    EMU="$(command -v qemu-arm) -d in_asm,exec,nochain -D $trace"
-    shift
-    "$@"
-    EMU=$plain_emu
-    # Instructions: those of each block ("IN:", then one line per instruction), once per run of it.
-    awk '/^IN:/ { start = "" } /^0x[0-9a-f]+:/ { if (start == "") start = substr($1, 3, 8); size[start]++ }
-      /^Trace / { split($4, f, "/"); total += size[f[2]] } END { print total + 0 }' "$trace"
-    return
-  fi
-  EMU="valgrind --tool=callgrind --trace-children=no --demangle=no --callgrind-out-file=$out"
-  shift
-  "$@"
-  EMU=""
-  [ -n "${PROFILE_DIR:-}" ] && cp "$out" "$PROFILE_DIR/"
-  awk '/^summary:/ {print $2}' "$out"
-}
+source "$here/measure.sh"
 
 eight_sessions() {
   local s=() i
@@ -65,12 +38,8 @@ new_case first-collection
 usual_facts
 eight_sessions
 first_collection=$(measure first_collection request 'GET /systemstate HTTP/1.1\r\nX-Request-Id: b\r\n\r\n')
-new_case unreadable
-unreadable=$(measure unreadable request 'GARBAGE\r\n\r\n')
-grep -q '^HTTP/1.1 500 ' "$C/out" || { echo "the unreadable request did not answer 500" >&2; exit 1; }
-new_case malformed-update
-malformed_update=$(measure malformed_update request 'POST /systemstate/configuration HTTP/1.1\r\nX-Request-Id: b\r\nContent-Length: 1\r\n\r\n{')
-grep -q '^HTTP/1.1 500 ' "$C/out" || { echo "the malformed update did not answer 500" >&2; exit 1; }
+unreadable=$(error_answer unreadable "$unreadable_request")
+malformed_update=$(error_answer malformed_update "$malformed_update_request")
 
 figures=$(printf '%s %s\n' version "$version" not_found "$not_found" collection "$collection" unchanged "$unchanged" \
   first_collection "$first_collection" unreadable "$unreadable" malformed_update "$malformed_update")

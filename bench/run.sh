@@ -53,6 +53,11 @@ ratio=$(awk -v a="$plugin_ms" -v b="$floor_ms" 'BEGIN {printf "%.3f", a / b}')
 
 # 2. Instruction counts of the plugin's own process.
 counts=$(bench/instructions.sh "$plugin")
+# What the update with a malformed body costs with the largest of a few damaged frame tables.
+damaged_copies=30
+bench/damaged_table.sh "$plugin" $damaged_copies >"$bench/damaged" 2>"$bench/damaged.log" ||
+  grep -v '^copy ' "$bench/damaged.log" >&2
+read -r _ damaged_intact damaged_largest damaged_ratio < <(grep '^malformed_update ' "$bench/damaged")
 
 # 3. Peak resident memory of the plugin's own process. The figure a run reports is the largest of
 # the process and its children, and a real shell is as large as the plugin: here the shell is a
@@ -187,6 +192,8 @@ while read -r name n; do
   esac
   printf '| instructions, %s | %s | %s |\n' "$name" "$n" "$target"
 done <<<"$counts"
+printf '| damaged frame table: largest cost / intact, malformed update (%s damaged copies) | %s / %s = %s | <= 2 |\n' \
+  "$damaged_copies" "$damaged_largest" "$damaged_intact" "$damaged_ratio"
 printf '| peak resident memory, collection that reports a change / unchanged | %s KiB / %s KiB | <= 3072 KiB |\n' \
   "$rss_kib" "$unchanged_rss_kib"
 printf '| peak resident memory, first collection on a device | %s KiB | <= 3072 KiB |\n' "$first_rss_kib"
